@@ -1,0 +1,39 @@
+#pragma once
+
+// Per-voice palm-mute low-pass and the release reference of a voice.
+//
+// tone, loFq and hiFq are written by the parameter push on whatever thread sets a parameter
+// while the renderer reads them once per sample; each is one 32-bit value.
+struct NoteShaper {
+    float tone = 0.0f; // Attack: start cutoff and fall above 280 Hz
+    float loFq = 0.0f; // Lo FQ: cutoff fall below 150 Hz
+    float hiFq = 0.0f; // Hi FQ: cutoff fall from 150 to 280 Hz
+    float c = 0.0f;
+    float resonance = 0.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float a3 = 0.0f;
+    float b1 = 0.0f;
+    float b2 = 0.0f;
+    float in1 = 0.0f;
+    float in2 = 0.0f;
+    float out1 = 0.0f;
+    float out2 = 0.0f;
+    double cutoff = 0.0;
+    double startLevel = 0.0;
+
+    // Sets startLevel; with the filter flag also starts the low-pass afresh. The third argument
+    // has no effect.
+    void initNoteShaper(float sampleRate, double level, double unused, bool filter);
+    // The low-pass coefficients for the current cutoff.
+    void computeCoefficients(float sampleRate);
+
+    // Bass booster after the palm-mute low-pass; one state per engine, shared by its voices.
+    struct BassBoosta {
+        static constexpr double selectivity = 600.0;
+        static constexpr double gain1 = 1.0 / 601.0;
+        static constexpr double ratio = 3.0;
+        static constexpr double gain2 = 1.0;
+        double cap = 0.0;
+    };
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+namespace os {
+
+#ifdef _WIN32
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
+constexpr std::size_t kSamplesFolderBytes = 512;
+// Longest folder text accepted; a longer setting counts as none.
+constexpr std::size_t kSamplesFolderMaxChars = 255;
+
+// The configured samples folder, zero-terminated in a zeroed buffer; empty when none is set.
+// Windows: the instrument's registry value, 32-bit view first. Linux: SKARVOLDE_SAMPLES_FOLDER,
+// else the first line of $XDG_CONFIG_HOME/skarvolde/samples_folder (~/.config when unset).
+void readSamplesFolder(char (&folder)[kSamplesFolderBytes]);
+
+} // namespace os

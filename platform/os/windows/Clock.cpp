@@ -1,0 +1,11 @@
+#include "../Clock.h"
+
+#include <windows.h>
+
+namespace os {
+
+uint32_t systemTickCount() {
+    return GetTickCount();
+}
+
+} // namespace os

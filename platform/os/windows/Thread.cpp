@@ -1,0 +1,53 @@
+#include "../Thread.h"
+
+#include <new>
+#include <windows.h>
+
+namespace {
+
+struct Start {
+    os::ThreadRoutine routine;
+    void* argument;
+};
+
+DWORD WINAPI trampoline(LPVOID parameter) {
+    Start start = *static_cast<Start*>(parameter);
+    delete static_cast<Start*>(parameter);
+    return start.routine(start.argument);
+}
+
+} // namespace
+
+namespace os {
+
+Thread* startThread(ThreadRoutine routine, void* argument) {
+    Start* start = new (std::nothrow) Start{routine, argument};
+    if (start == nullptr) {
+        return nullptr;
+    }
+    HANDLE handle = CreateThread(nullptr, 0, trampoline, start, 0, nullptr);
+    if (handle == nullptr) {
+        delete start;
+        return nullptr;
+    }
+    return reinterpret_cast<Thread*>(handle);
+}
+
+bool waitThread(Thread* thread, uint32_t timeoutMs) {
+    if (thread == nullptr) {
+        return false;
+    }
+    return WaitForSingleObject(reinterpret_cast<HANDLE>(thread), timeoutMs) == WAIT_OBJECT_0;
+}
+
+void releaseThread(Thread* thread) {
+    if (thread != nullptr) {
+        CloseHandle(reinterpret_cast<HANDLE>(thread));
+    }
+}
+
+void sleepMs(uint32_t ms) {
+    Sleep(ms);
+}
+
+} // namespace os

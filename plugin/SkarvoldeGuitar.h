@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/StateClass.h"
+#include "platform/vst/AudioEffectX.h"
+#include "plugin/EngineGate.h"
+#include "plugin/PendingEvent.h"
+#include "plugin/SkarvoldeGuitarProgram.h"
+#include "plugin/cwaveguide.h"
+
+#include <cstdint>
+
+class Gui;
+class SkarvoldeMaster;
+
+constexpr int32_t kUniqueId = 0x722A7133; // 'r*q3'
+constexpr int32_t kQueueCapacity = 16;
+
+// The instrument object that the host creates: owns the engine, the note queue, the program
+// records, the keyswitch state and the room delay line.
+class SkarvoldeGuitar : public AudioEffectX {
+public:
+    explicit SkarvoldeGuitar(audioMasterCallback host);
+    ~SkarvoldeGuitar() override;
+
+    void suspend() override;
+    void resume() override;
+    // Tears the engine down and builds it again at the new rate, also when it is unchanged.
+    void setSampleRate(float rate) override;
+    void setBlockSize(int32_t size) override;
+    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+    int32_t startProcess() override;
+    int32_t stopProcess() override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override;
+    int32_t canDo(char* text) override;
+    // The same block processing as processReplacing; the host interface never calls it.
+    virtual void process(float** inputs, float** outputs, int32_t sampleFrames);
+
+    // Creates the editor object and the engine with its note queue where they are missing.
+    void initProcess();
+
+    cwaveguide roomDelay;
+    int32_t patternPosition = 0;
+    uint32_t lastActivityTick;
+    uint32_t lastGuiUpdateTick;
+    SkarvoldeMaster* master = nullptr;
+    bool masterMissing = true;
+    Gui* gui = nullptr;
+    bool guiMissing = true;
+    SkarvoldeGuitarProgram* programs;
+    int32_t queueCapacity = kQueueCapacity;
+    PendingEvent* eventQueue = nullptr;
+    int32_t pendingCount = 0;
+    StateClass state;
+    bool suspended = false;
+    ParameterValue values[kParameterCount];
+
+private:
+    void processBlock(float** outputs, int32_t sampleFrames);
+    void buildEngine(float rate);
+    void tearDownEngine();
+
+    // Keeps blocks and engine pushes away from a rebuild on another thread.
+    EngineGate engineGate;
+};

@@ -1,0 +1,158 @@
+#include "tools/vsthost/VstHost.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string modulePath() {
+    std::string path = SKARVOLDE_PLUGIN_PATH;
+#ifdef _WIN32
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path; // wine maps the Unix root to drive Z
+    }
+#endif
+    return path;
+}
+
+class PluginBinary : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { module = new host::PluginModule(modulePath()); }
+    static void TearDownTestSuite() {
+        delete module;
+        module = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(module->loaded()) << module->error();
+        ASSERT_TRUE(module->hasEntry()) << module->error();
+        host::settings() = host::HostSettings{};
+    }
+    static host::PluginModule* module;
+};
+
+host::PluginModule* PluginBinary::module = nullptr;
+
+// Asks for a text into a buffer full of markers; answers the bytes that the plug-in wrote.
+int writtenBytes(AEffect* effect, int32_t opcode, std::string& text) {
+    char buffer[200];
+    std::memset(buffer, 0x5A, sizeof buffer);
+    host::dispatch(effect, opcode, 0, 0, buffer);
+    text = buffer;
+    int written = 0;
+    for (int i = 0; i < static_cast<int>(sizeof buffer); ++i) {
+        if (buffer[i] != 0x5A) {
+            written = i + 1;
+        }
+    }
+    for (int i = static_cast<int>(text.size()); i < written; ++i) {
+        EXPECT_EQ(buffer[i], 0) << "byte " << i << " of opcode " << opcode;
+    }
+    return written;
+}
+
+bool silent(AEffect* effect, int frames) {
+    std::vector<float> left(frames, 0.5f);
+    std::vector<float> right(frames, 0.5f);
+    float* outputs[2] = {left.data(), right.data()};
+    effect->processReplacing(effect, nullptr, outputs, frames);
+    for (int i = 0; i < frames; ++i) {
+        if (left[i] != 0.0f || right[i] != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(PluginBinary, EntryGivesTheInstrumentsIdentity) {
+    AEffect* effect = module->createInstance();
+    ASSERT_NE(effect, nullptr);
+    host::dispatch(effect, vst::kPlugOpen);
+    std::string text;
+    EXPECT_EQ(writtenBytes(effect, vst::kPlugGetEffectName, text), 33);
+    EXPECT_EQ(text, "Skarvolde R Z112");
+    EXPECT_EQ(writtenBytes(effect, vst::kPlugGetVendorString, text), 65);
+    EXPECT_EQ(text, "Vantmoor Software");
+    EXPECT_EQ(writtenBytes(effect, vst::kPlugGetProductString, text), 65);
+    EXPECT_EQ(text, "ZOZu Zadudare Dizovi Rozor");
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugGetVendorVersion), 112);
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugGetVstVersion), 2400);
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugGetPlugCategory), vst::kPlugCategorySynth);
+    EXPECT_EQ(effect->uniqueID, 0x722A7133);
+    EXPECT_EQ(effect->numInputs, 0);
+    EXPECT_EQ(effect->numOutputs, 2);
+    EXPECT_EQ(effect->numParams, 16);
+    EXPECT_EQ(effect->numPrograms, 0);
+    EXPECT_NE(effect->flags & vst::kFlagIsSynth, 0);
+    EXPECT_NE(effect->flags & vst::kFlagCanReplacing, 0);
+    host::closeInstance(effect);
+}
+
+TEST_F(PluginBinary, CanDoAnswers) {
+    AEffect* effect = module->createInstance();
+    ASSERT_NE(effect, nullptr);
+    struct Case {
+        const char* text;
+        intptr_t answer;
+    };
+    for (const Case& c :
+         {Case{"receiveVstEvents", 1}, Case{"receiveVstMidiEvent", 1}, Case{"midiProgramNames", 1},
+          Case{"receiveVstTimeInfo", -1}, Case{"ReceiveVstEvents", -1}, Case{"sendVstEvents", -1}}) {
+        EXPECT_EQ(host::dispatch(effect, vst::kPlugCanDo, 0, 0, const_cast<char*>(c.text)), c.answer)
+            << c.text;
+    }
+    host::closeInstance(effect);
+}
+
+TEST_F(PluginBinary, HostAnsweringVersionZeroGetsNoInstance) {
+    host::settings().version = 0;
+    EXPECT_EQ(module->createInstance(), nullptr);
+}
+
+TEST_F(PluginBinary, NewInstanceIsSilentSuspendedAndResumed) {
+    AEffect* effect = module->createInstance();
+    ASSERT_NE(effect, nullptr);
+    host::dispatch(effect, vst::kPlugOpen);
+    EXPECT_TRUE(silent(effect, 512));
+    host::dispatch(effect, vst::kPlugSetSampleRate, 0, 0, nullptr, 48000.0f);
+    host::dispatch(effect, vst::kPlugSetBlockSize, 0, 256);
+    host::dispatch(effect, vst::kPlugMainsChanged, 0, 1);
+    EXPECT_TRUE(silent(effect, 256));
+    host::dispatch(effect, vst::kPlugMainsChanged, 0, 0);
+    host::closeInstance(effect);
+}
+
+TEST_F(PluginBinary, OddHostCallsAreAnsweredWithoutHarm) {
+    AEffect* effect = module->createInstance();
+    ASSERT_NE(effect, nullptr);
+    // Names and category before open, as scanners ask them.
+    EXPECT_EQ(host::textOf(effect, vst::kPlugGetEffectName), "Skarvolde R Z112");
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugGetPlugCategory), vst::kPlugCategorySynth);
+    EXPECT_EQ(host::dispatch(effect, 12345), 0);
+    EXPECT_EQ(host::dispatch(effect, -1), 0);
+    for (int32_t opcode : {vst::kPlugGetEffectName, vst::kPlugGetVendorString, vst::kPlugGetProductString,
+                           vst::kPlugGetParamName, vst::kPlugGetProgramName, vst::kPlugCanDo,
+                           vst::kPlugProcessEvents, vst::kPlugEditGetRect, vst::kPlugEditOpen}) {
+        EXPECT_EQ(host::dispatch(effect, opcode, 0, 0, nullptr), 0) << opcode;
+    }
+    host::dispatch(effect, vst::kPlugOpen);
+    host::dispatch(effect, vst::kPlugEditClose);
+    EXPECT_EQ(host::textOf(effect, vst::kPlugGetVendorString), "Vantmoor Software");
+    host::closeInstance(effect);
+}
+
+TEST_F(PluginBinary, TwoInstancesCloseInEitherOrder) {
+    for (bool firstGoesFirst : {true, false}) {
+        AEffect* first = module->createInstance();
+        AEffect* second = module->createInstance();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(first, second);
+        host::closeInstance(firstGoesFirst ? first : second);
+        EXPECT_TRUE(silent(firstGoesFirst ? second : first, 64));
+        host::closeInstance(firstGoesFirst ? second : first);
+    }
+}

@@ -1,0 +1,51 @@
+#include "platform/os/Thread.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Gate {
+    std::atomic<bool> open{false};
+    std::atomic<int> finished{0};
+};
+
+uint32_t waitForGate(void* argument) {
+    Gate* gate = static_cast<Gate*>(argument);
+    while (!gate->open.load()) {
+        os::sleepMs(1);
+    }
+    gate->finished.fetch_add(1);
+    return 0;
+}
+
+} // namespace
+
+TEST(Thread, WaitTimesOutWhileRunningAndSucceedsOnceEnded) {
+    Gate gate;
+    os::Thread* thread = os::startThread(waitForGate, &gate);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_FALSE(os::waitThread(thread, 20));
+    gate.open = true;
+    EXPECT_TRUE(os::waitThread(thread, 5000));
+    EXPECT_TRUE(os::waitThread(thread, 0)); // an ended thread stays ended
+    EXPECT_EQ(gate.finished.load(), 1);
+    os::releaseThread(thread);
+}
+
+TEST(Thread, ReleasedThreadRunsOnToItsEnd) {
+    Gate gate;
+    os::Thread* thread = os::startThread(waitForGate, &gate);
+    ASSERT_NE(thread, nullptr);
+    os::releaseThread(thread);
+    gate.open = true;
+    for (int i = 0; i < 5000 && gate.finished.load() == 0; ++i) {
+        os::sleepMs(1);
+    }
+    EXPECT_EQ(gate.finished.load(), 1);
+}
+
+TEST(Thread, NoHandleIsNeverEnded) {
+    EXPECT_FALSE(os::waitThread(nullptr, 0));
+    os::releaseThread(nullptr);
+}

@@ -1,0 +1,188 @@
+#include "plugin/SkarvoldeGuitar.h"
+
+#include "editor/Gui.h"
+#include "engine/SkarvoldeMaster.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == vst::kHostVersion ? vst::kVstVersion : 0;
+}
+
+std::unique_ptr<SkarvoldeGuitar> makeInstrument() {
+    return std::make_unique<SkarvoldeGuitar>(host);
+}
+
+// Renders one block into buffers that start non-zero and answers whether both came back silent.
+bool blockIsSilent(SkarvoldeGuitar& instrument, int frames) {
+    std::vector<float> left(frames, 1.0f);
+    std::vector<float> right(frames, 1.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    instrument.processReplacing(nullptr, outputs, frames);
+    for (int i = 0; i < frames; ++i) {
+        if (left[i] != 0.0f || right[i] != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes the text into a buffer filled with a marker and answers how many bytes changed.
+template <typename Getter> int bytesWritten(Getter get, const char* expected) {
+    char buffer[128];
+    std::memset(buffer, 0x5A, sizeof buffer);
+    EXPECT_TRUE(get(buffer));
+    EXPECT_STREQ(buffer, expected);
+    int last = 0;
+    for (int i = 0; i < static_cast<int>(sizeof buffer); ++i) {
+        if (buffer[i] != 0x5A) {
+            last = i + 1;
+        }
+    }
+    for (int i = static_cast<int>(std::strlen(expected)); i < last; ++i) {
+        EXPECT_EQ(buffer[i], 0) << i;
+    }
+    return last;
+}
+
+} // namespace
+
+TEST(SkarvoldeGuitar, FreshInstanceIsSuspendedWithEngineQueueAndDefaults) {
+    auto instrument = makeInstrument();
+    EXPECT_TRUE(instrument->suspended);
+    ASSERT_NE(instrument->master, nullptr);
+    EXPECT_FALSE(instrument->masterMissing);
+    EXPECT_EQ(instrument->master->sampleRate, 44100.0f);
+    EXPECT_EQ(instrument->master->state, &instrument->state);
+    ASSERT_NE(instrument->eventQueue, nullptr);
+    EXPECT_EQ(instrument->queueCapacity, 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(instrument->eventQueue[i].offset, kFreeSlot);
+    }
+    EXPECT_EQ(instrument->pendingCount, 0);
+    ASSERT_NE(instrument->gui, nullptr);
+    EXPECT_FALSE(instrument->guiMissing);
+    EXPECT_FALSE(instrument->gui->isOpen());
+    EXPECT_TRUE(instrument->gui->soundActive);
+    EXPECT_EQ(instrument->getEditor(), instrument->gui);
+    EXPECT_EQ(instrument->getProgram(), 0);
+    const float slotDefaults[] = {0.42f, 1.0f, 0.85f, 1.0f, 0.0f, 0.08f, 0.22f, 0.2f, 0.15f, 0.35f};
+    for (int slot = 0; slot < 10; ++slot) {
+        EXPECT_EQ(instrument->values[slot].real, slotDefaults[slot]) << slot;
+    }
+    for (int slot = 10; slot < 13; ++slot) {
+        EXPECT_EQ(instrument->values[slot].whole, 0) << slot;
+    }
+    EXPECT_EQ(instrument->values[13].real, 0.1f);
+    EXPECT_EQ(instrument->values[14].real, 0.1f);
+    EXPECT_EQ(instrument->values[15].real, 0.4f);
+    EXPECT_EQ(instrument->state.fret, 5);
+    EXPECT_EQ(instrument->state.alternation, 1);
+    EXPECT_EQ(instrument->state.rockFilter, 1);
+    EXPECT_EQ(instrument->state.melodyFilter, 1);
+    EXPECT_FALSE(instrument->state.positionMode);
+}
+
+TEST(SkarvoldeGuitar, HostSeesItsIdentityAndChannels) {
+    auto instrument = makeInstrument();
+    AEffect* record = instrument->getAeffect();
+    EXPECT_EQ(record->uniqueID, 0x722A7133);
+    EXPECT_EQ(record->numInputs, 0);
+    EXPECT_EQ(record->numOutputs, 2);
+    EXPECT_EQ(record->numParams, 16);
+    EXPECT_EQ(record->numPrograms, 0);
+    EXPECT_EQ(record->flags & (vst::kFlagIsSynth | vst::kFlagCanReplacing),
+              vst::kFlagIsSynth | vst::kFlagCanReplacing);
+    EXPECT_EQ(record->flags & vst::kFlagHasEditor, 0);
+    EXPECT_EQ(instrument->getVendorVersion(), 112);
+    EXPECT_EQ(bytesWritten([&](char* b) { return instrument->getEffectName(b); }, "Skarvolde R Z112"), 33);
+    EXPECT_EQ(bytesWritten([&](char* b) { return instrument->getVendorString(b); }, "Vantmoor Software"), 65);
+    EXPECT_EQ(
+        bytesWritten([&](char* b) { return instrument->getProductString(b); }, "ZOZu Zadudare Dizovi Rozor"),
+        65);
+}
+
+TEST(SkarvoldeGuitar, CanDoAnswersExactTexts) {
+    auto instrument = makeInstrument();
+    struct Case {
+        const char* text;
+        int32_t answer;
+    };
+    const Case cases[] = {{"receiveVstEvents", 1},
+                          {"receiveVstMidiEvent", 1},
+                          {"midiProgramNames", 1},
+                          {"receiveVstTimeInfo", -1},
+                          {"ReceiveVstEvents", -1},
+                          {"receiveVstEvents ", -1},
+                          {"", -1}};
+    for (const Case& c : cases) {
+        std::vector<char> text(c.text, c.text + std::strlen(c.text) + 1);
+        EXPECT_EQ(instrument->canDo(text.data()), c.answer) << c.text;
+    }
+}
+
+TEST(SkarvoldeGuitar, SuspendAndResumeFlipOnlyTheFlag) {
+    auto instrument = makeInstrument();
+    SkarvoldeMaster* engine = instrument->master;
+    instrument->resume();
+    EXPECT_FALSE(instrument->suspended);
+    instrument->suspend();
+    EXPECT_TRUE(instrument->suspended);
+    EXPECT_EQ(instrument->master, engine);
+}
+
+TEST(SkarvoldeGuitar, BlocksAreSilentOfAnySize) {
+    auto instrument = makeInstrument();
+    EXPECT_TRUE(blockIsSilent(*instrument, 512));
+    instrument->resume();
+    EXPECT_TRUE(blockIsSilent(*instrument, 1));
+    EXPECT_TRUE(blockIsSilent(*instrument, 4097));
+    EXPECT_TRUE(blockIsSilent(*instrument, 0));
+}
+
+TEST(SkarvoldeGuitar, SetSampleRateRebuildsTheEngineAtEveryCall) {
+    auto instrument = makeInstrument();
+    instrument->state.articulation = 3;
+    instrument->master->pitchBend = 0.2f;
+    instrument->setSampleRate(44100.0f);
+    ASSERT_NE(instrument->master, nullptr);
+    EXPECT_EQ(instrument->master->pitchBend, 0.0f); // a new engine, although the rate is unchanged
+    EXPECT_EQ(instrument->master->sampleRate, 44100.0f);
+    instrument->master->pitchBend = 0.2f;
+    instrument->setSampleRate(48000.0f);
+    EXPECT_EQ(instrument->master->pitchBend, 0.0f);
+    EXPECT_EQ(instrument->master->sampleRate, 48000.0f);
+    EXPECT_FLOAT_EQ(instrument->master->rateRatio, 0.91875f);
+    EXPECT_EQ(instrument->getSampleRate(), 48000.0f);
+    EXPECT_EQ(instrument->state.articulation, 3); // the keyswitch state survives
+    EXPECT_EQ(instrument->master->state, &instrument->state);
+    EXPECT_FALSE(instrument->masterMissing);
+}
+
+TEST(SkarvoldeGuitar, TwoInstancesOwnTheirEnginesAndGoInEitherOrder) {
+    for (bool firstGoesFirst : {true, false}) {
+        auto first = makeInstrument();
+        auto second = makeInstrument();
+        EXPECT_NE(first->master, second->master);
+        EXPECT_NE(first->gui, second->gui);
+        if (firstGoesFirst) {
+            first.reset();
+            EXPECT_TRUE(blockIsSilent(*second, 64));
+        } else {
+            second.reset();
+            EXPECT_TRUE(blockIsSilent(*first, 64));
+        }
+    }
+}
+
+TEST(SkarvoldeGuitar, WithoutHostCallbackNothingIsDeclared) {
+    SkarvoldeGuitar instrument(nullptr);
+    EXPECT_EQ(instrument.getAeffect()->uniqueID, 0);
+    EXPECT_NE(instrument.master, nullptr);
+    EXPECT_TRUE(instrument.suspended);
+}
