@@ -1,5 +1,6 @@
 #include "engine/SkarvoldeMaster.h"
 
+#include "engine/SampleLibrary.h"
 #include "midi/MIDISong.h"
 
 #include <cmath>
@@ -52,6 +53,7 @@ void setPalmNote(GuitarNote& note, GuitarSample* record) {
 SkarvoldeMaster::SkarvoldeMaster(float sampleRate, StateClass* state)
     : sampleRate(sampleRate), rateRatio(44100.0f / sampleRate), strum(static_cast<double>(0.12f)),
       portamento(static_cast<double>(0.4f)), state(state) {
+    mMasterCount.fetch_add(1);
     fillCurves(*this);
     equalizer = new Equalizer(sampleRate);
     samples[kPalmDownRecord].index = 0;
@@ -68,6 +70,9 @@ SkarvoldeMaster::~SkarvoldeMaster() {
         delete poly.riffSong;
         poly.riffSong = nullptr;
         poly.riffTrack = nullptr;
+    }
+    if (mMasterCount.load() > 0) {
+        mMasterCount.fetch_sub(1);
     }
     delete equalizer;
 }
