@@ -40,6 +40,8 @@ fi
 trap skarvolde_cleanup EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
+  # Xvfb runs no window manager: unmanaged windows spare each hidden window wine's wait for one.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
 # One server for every test program of the run.
 wineserver -p >/dev/null 2>&1 || true

@@ -158,15 +158,23 @@ void CFrame::closeWindow() {
     }
 }
 
+// Without a window the views are drawn nowhere, which clears their dirty flags all the same.
 void CFrame::redraw() {
     if (window != nullptr) {
         InvalidateRect(static_cast<HWND>(window), nullptr, FALSE);
         UpdateWindow(static_cast<HWND>(window));
+    } else {
+        paint(nullptr);
     }
 }
 
 void CFrame::paint(void* target) {
     HDC device = static_cast<HDC>(target);
+    if (device == nullptr) {
+        CDrawContext context(nullptr);
+        drawAll(&context);
+        return;
+    }
     if (surface == nullptr) {
         HDC buffer = CreateCompatibleDC(device);
         HBITMAP bitmap = CreateCompatibleBitmap(device, size.width(), size.height());
