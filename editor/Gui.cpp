@@ -72,20 +72,29 @@ const KnobPlace kKnobs[] = {
     {&Gui::hiFqKnob, 6, {309, 281, 359, 331}, &Gui::knobHandleBitmap},
 };
 
-struct ButtonPlace {
-    COnOffButton* Gui::*member;
+// The four category buttons in their order of creation, with the filters they set.
+struct CategoryPlace {
+    COnOffButton* Gui::*button;
     int32_t tag;
     CRect size;
-    CBitmap* Gui::*bitmap;
+    int32_t StateClass::*filter;
+    std::atomic<int32_t> CListView::*shown;
+};
+const CategoryPlace kCategories[] = {
+    {&Gui::rockButton, kTagRock, {610, 255, 635, 267}, &StateClass::rockFilter, &CListView::showRock},
+    {&Gui::metalButton, kTagMetal, {610, 270, 635, 282}, &StateClass::metalFilter, &CListView::showMetal},
+    {&Gui::popButton, kTagPop, {685, 255, 710, 267}, &StateClass::popFilter, &CListView::showPop},
+    {&Gui::melodyButton, kTagMelody, {685, 270, 710, 282}, &StateClass::melodyFilter, &CListView::showMelody},
 };
 
-// The four category buttons, in their order of creation.
-const ButtonPlace kCategoryButtons[] = {
-    {&Gui::rockButton, kTagRock, {610, 255, 635, 267}, &Gui::checkBitmap},
-    {&Gui::metalButton, kTagMetal, {610, 270, 635, 282}, &Gui::checkBitmap},
-    {&Gui::popButton, kTagPop, {685, 255, 710, 267}, &Gui::checkBitmap},
-    {&Gui::melodyButton, kTagMelody, {685, 270, 710, 282}, &Gui::checkBitmap},
-};
+const CategoryPlace* categoryOf(int tag) {
+    for (const CategoryPlace& category : kCategories) {
+        if (category.tag == tag) {
+            return &category;
+        }
+    }
+    return nullptr;
+}
 
 // The three parameter switches: their tops lie at 0.28 of the background's height plus these.
 struct SwitchPlace {
@@ -107,35 +116,6 @@ template <std::size_t N> int entryOf(const char* const (&)[N], float value) {
         return -1;
     }
     return static_cast<int>(value);
-}
-
-// The filter field of a category button's tag, or none.
-int32_t* filterOf(StateClass* state, int tag) {
-    switch (tag) {
-    case kTagRock:
-        return &state->rockFilter;
-    case kTagMetal:
-        return &state->metalFilter;
-    case kTagPop:
-        return &state->popFilter;
-    case kTagMelody:
-        return &state->melodyFilter;
-    default:
-        return nullptr;
-    }
-}
-
-std::atomic<int32_t>* listFilterOf(CListView* list, int tag) {
-    switch (tag) {
-    case kTagRock:
-        return &list->showRock;
-    case kTagMetal:
-        return &list->showMetal;
-    case kTagPop:
-        return &list->showPop;
-    default:
-        return &list->showMelody;
-    }
 }
 
 } // namespace
@@ -269,9 +249,9 @@ void Gui::buildViews(void* parentWindow) {
     list = new CListView(CRect{610, 47, 763, 240}, this, kTagPatternList, nullptr, 0);
     addView(list);
 
-    for (const ButtonPlace& place : kCategoryButtons) {
-        COnOffButton* button = new COnOffButton(place.size, this, place.tag, this->*place.bitmap, 0);
-        this->*place.member = button;
+    for (const CategoryPlace& place : kCategories) {
+        COnOffButton* button = new COnOffButton(place.size, this, place.tag, checkBitmap, 0);
+        this->*place.button = button;
         addView(button);
     }
 }
@@ -317,8 +297,8 @@ void Gui::releaseObjects() {
     for (const SwitchPlace& button : kSwitches) {
         release(this->*button.member);
     }
-    for (const ButtonPlace& button : kCategoryButtons) {
-        release(this->*button.member);
+    for (const CategoryPlace& category : kCategories) {
+        release(this->*category.button);
     }
     release(playButton);
     release(humanSlider);
@@ -346,16 +326,11 @@ CControl* Gui::controlOf(int tag) const {
         return humanSlider;
     case kTagPlay:
         return playButton;
-    case kTagRock:
-        return rockButton;
-    case kTagMetal:
-        return metalButton;
-    case kTagPop:
-        return popButton;
-    case kTagMelody:
-        return melodyButton;
     default:
         break;
+    }
+    if (const CategoryPlace* category = categoryOf(tag)) {
+        return this->*category->button;
     }
     for (const KnobPlace& knob : kKnobs) {
         if (knob.tag == tag) {
@@ -448,15 +423,14 @@ float Gui::getParameter(int index) {
 
 void Gui::valueChanged(CControl* control) {
     effect->setParameterAutomated(control->getTag(), control->getValue());
-    const int tag = control->getTag();
-    int32_t* filter = state != nullptr ? filterOf(state, tag) : nullptr;
-    if (filter == nullptr) {
+    const CategoryPlace* category = categoryOf(control->getTag());
+    if (category == nullptr || state == nullptr) {
         return;
     }
     const int32_t shown = static_cast<int32_t>(std::trunc(control->getValue()));
-    std::atomic_ref<int32_t>(*filter).store(shown, std::memory_order_relaxed);
+    std::atomic_ref<int32_t>(state->*category->filter).store(shown, std::memory_order_relaxed);
     if (list != nullptr) {
-        listFilterOf(list, tag)->store(shown, std::memory_order_relaxed);
+        (list->*category->shown).store(shown, std::memory_order_relaxed);
         // This may run on the audio thread: the command and the list window are the GUI thread's.
         listRefillWanted.store(true, std::memory_order_release);
         list->setDirty(true);
@@ -500,7 +474,10 @@ void Gui::createList() {
 
 const char* Gui::getSelectedMIDIFileNameFromList() {
     GateUse use(gate);
-    // The chosen name is read from the list window, which the pattern list makes.
+    if (!use || list == nullptr) {
+        return "";
+    }
+    // Reading the chosen name from the list window's property lands with the pattern list.
     return "";
 }
 

@@ -44,9 +44,26 @@ void CControl::endEdit() {
     }
 }
 
-bool CControl::modifierClickTaken(long buttons) {
-    return (buttons & (kShift | kControl | kAlt)) != 0 && listener != nullptr &&
-           listener->controlModifierClicked(this, buttons) != 0;
+int32_t CControl::startGesture(const long& buttons) {
+    if ((buttons & kLButton) == 0) {
+        return kMouseEventNotHandled;
+    }
+    if ((buttons & (kShift | kControl | kAlt)) != 0 && listener != nullptr &&
+        listener->controlModifierClicked(this, buttons) != 0) {
+        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
+    }
+    beginEdit();
+    gestureRunning = true;
+    return kMouseEventHandled;
+}
+
+int32_t CControl::endGesture() {
+    if (!gestureRunning) {
+        return kMouseEventNotHandled;
+    }
+    gestureRunning = false;
+    endEdit();
+    return kMouseEventHandled;
 }
 
 void CControl::changeValue(float newValue) {

@@ -41,8 +41,12 @@ public:
     bool isTypeOf(const char* name) const override;
 
 protected:
-    // A click with modifier keys that the listener takes for itself.
-    bool modifierClickTaken(long buttons);
+    // A left press that the listener does not take for itself (a click with modifier keys) starts an
+    // edit gesture and answers kMouseEventHandled; other presses start none.
+    int32_t startGesture(const long& buttons);
+    // Ends the running gesture; not handled when none runs.
+    int32_t endGesture();
+    bool inGesture() const { return gestureRunning; }
     // Sets the value and tells the listener when it changed.
     void changeValue(float newValue);
 
@@ -51,6 +55,7 @@ protected:
 
 private:
     std::atomic<float> value{0.0f};
+    bool gestureRunning = false;
 };
 
 } // namespace VSTGUI

@@ -58,20 +58,15 @@ void CHorizontalSlider::draw(CDrawContext* context) {
 }
 
 int32_t CHorizontalSlider::onMouseDown(CPoint& where, const long& buttons) {
-    if ((buttons & kLButton) == 0) {
-        return kMouseEventNotHandled;
+    const int32_t result = startGesture(buttons);
+    if (result == kMouseEventHandled) {
+        changeValue(valueAt(where));
     }
-    if (modifierClickTaken(buttons)) {
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
-    beginEdit();
-    dragging = true;
-    changeValue(valueAt(where));
-    return kMouseEventHandled;
+    return result;
 }
 
 int32_t CHorizontalSlider::onMouseMoved(CPoint& where, const long& buttons) {
-    if (!dragging) {
+    if (!inGesture()) {
         return kMouseEventNotHandled;
     }
     changeValue(valueAt(where));
@@ -79,12 +74,7 @@ int32_t CHorizontalSlider::onMouseMoved(CPoint& where, const long& buttons) {
 }
 
 int32_t CHorizontalSlider::onMouseUp(CPoint& where, const long& buttons) {
-    if (!dragging) {
-        return kMouseEventNotHandled;
-    }
-    dragging = false;
-    endEdit();
-    return kMouseEventHandled;
+    return endGesture();
 }
 
 bool CHorizontalSlider::isTypeOf(const char* name) const {

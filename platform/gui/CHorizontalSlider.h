@@ -40,7 +40,6 @@ private:
     CBitmap* handle;
     CPoint offset;
     int32_t style;
-    bool dragging = false;
 };
 
 } // namespace VSTGUI

@@ -61,21 +61,16 @@ void CKnob::draw(CDrawContext* context) {
 }
 
 int32_t CKnob::onMouseDown(CPoint& where, const long& buttons) {
-    if ((buttons & kLButton) == 0) {
-        return kMouseEventNotHandled;
+    const int32_t result = startGesture(buttons);
+    if (result == kMouseEventHandled) {
+        dragStart = where;
+        dragStartValue = getValue();
     }
-    if (modifierClickTaken(buttons)) {
-        return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
-    }
-    beginEdit();
-    dragStart = where;
-    dragStartValue = getValue();
-    dragging = true;
-    return kMouseEventHandled;
+    return result;
 }
 
 int32_t CKnob::onMouseMoved(CPoint& where, const long& buttons) {
-    if (!dragging) {
+    if (!inGesture()) {
         return kMouseEventNotHandled;
     }
     const CCoord distance = (dragStart.v - where.v) + (where.h - dragStart.h);
@@ -84,12 +79,7 @@ int32_t CKnob::onMouseMoved(CPoint& where, const long& buttons) {
 }
 
 int32_t CKnob::onMouseUp(CPoint& where, const long& buttons) {
-    if (!dragging) {
-        return kMouseEventNotHandled;
-    }
-    dragging = false;
-    endEdit();
-    return kMouseEventHandled;
+    return endGesture();
 }
 
 bool CKnob::isTypeOf(const char* name) const {

@@ -40,7 +40,6 @@ private:
     CColor colorShadowHandle{64, 64, 64, 255};
     CPoint dragStart;
     float dragStartValue = 0.0f;
-    bool dragging = false;
 };
 
 } // namespace VSTGUI

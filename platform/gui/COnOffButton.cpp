@@ -17,13 +17,13 @@ void COnOffButton::draw(CDrawContext* context) {
 }
 
 int32_t COnOffButton::onMouseDown(CPoint& where, const long& buttons) {
-    if ((buttons & kLButton) == 0) {
-        return kMouseEventNotHandled;
+    const int32_t result = startGesture(buttons);
+    if (result == kMouseEventNotHandled) {
+        return result;
     }
-    if (!modifierClickTaken(buttons)) {
-        beginEdit();
+    if (result == kMouseEventHandled) {
         changeValue(isOn() ? 0.0f : 1.0f);
-        endEdit();
+        endGesture();
     }
     return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }

@@ -35,24 +35,28 @@ CDrawContext::~CDrawContext() {
     }
 }
 
-void CDrawContext::fillRect(const CRect& rect, const CColor& color) {
+namespace {
+
+// Paints the rectangle with a brush of the colour, made for the call.
+template <typename Paint>
+void withBrush(void* device, const CRect& rect, const CPoint& offset, const CColor& color, Paint paint) {
     if (device == nullptr) {
         return;
     }
     const RECT area = rectOf(rect, offset);
     HBRUSH brush = CreateSolidBrush(colorOf(color));
-    FillRect(static_cast<HDC>(device), &area, brush);
+    paint(static_cast<HDC>(device), &area, brush);
     DeleteObject(brush);
 }
 
+} // namespace
+
+void CDrawContext::fillRect(const CRect& rect, const CColor& color) {
+    withBrush(device, rect, offset, color, FillRect);
+}
+
 void CDrawContext::frameRect(const CRect& rect, const CColor& color) {
-    if (device == nullptr) {
-        return;
-    }
-    const RECT area = rectOf(rect, offset);
-    HBRUSH brush = CreateSolidBrush(colorOf(color));
-    FrameRect(static_cast<HDC>(device), &area, brush);
-    DeleteObject(brush);
+    withBrush(device, rect, offset, color, FrameRect);
 }
 
 void CDrawContext::drawString(const char* text, const CRect& rect, const CColor& color, CCoord size) {
