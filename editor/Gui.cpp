@@ -138,9 +138,7 @@ Gui::Gui(AudioEffect* effect)
 // A window that the host left open goes with the editor: its views would call a destroyed editor.
 Gui::~Gui() {
     gate.close();
-    if (frame != nullptr) {
-        takeDownWindow();
-    }
+    takeDownWindow();
     releaseObjects();
 }
 
@@ -154,9 +152,7 @@ void Gui::setEditorRect() {
 bool Gui::open(void* parentWindow) {
     gate.close();
     // A second open without a close replaces the window instead of leaving it behind.
-    if (frame != nullptr) {
-        takeDownWindow();
-    }
+    takeDownWindow();
     releaseObjects();
     setEditorRect();
     buildViews(parentWindow);
@@ -192,7 +188,7 @@ void Gui::buildViews(void* parentWindow) {
     for (const StatusLabel& place : kStatusLabels) {
         CTextLabel* label = new CTextLabel(place.size, nullptr, nullptr, 0);
         label->setFrameColor(kLabelFrameColor);
-        this->*place.member = label;
+        std::atomic_ref<CTextLabel*>(this->*place.member).store(label, std::memory_order_release);
         addView(label);
     }
 
@@ -258,16 +254,16 @@ void Gui::buildViews(void* parentWindow) {
 
 void Gui::close() {
     gate.close();
-    if (frame != nullptr) {
-        takeDownWindow();
-    }
-    AEffGUIEditor::close();
+    takeDownWindow();
     gate.open();
 }
 
 void Gui::takeDownWindow() {
-    frame->forget();
-    frame = nullptr;
+    AEffGUIEditor::close(); // isOpen is false before anything goes
+    if (frame != nullptr) {
+        frame->forget();
+        frame = nullptr;
+    }
 }
 
 void Gui::idle() {
@@ -288,8 +284,10 @@ void Gui::releaseObjects() {
             view = nullptr;
         }
     };
-    for (const StatusLabel& label : kStatusLabels) {
-        release(this->*label.member);
+    for (const StatusLabel& place : kStatusLabels) {
+        if (CTextLabel* label = std::atomic_ref<CTextLabel*>(this->*place.member).exchange(nullptr)) {
+            label->forget();
+        }
     }
     for (const KnobPlace& knob : kKnobs) {
         release(this->*knob.member);

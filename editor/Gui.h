@@ -28,7 +28,8 @@ class CTextLabel;
 // setDragFile from its audio thread. Those calls enter a gate; open, close, deleteAllGUI and the
 // destructor close it while they create, replace or destroy the objects, and wait only for the calls
 // already inside to leave. A call that finds the gate closed acts as if the window were closed, so
-// the audio thread never waits for the GUI thread.
+// the audio thread never waits for the GUI thread. The instrument tests the four status labels for
+// existence outside the gate, after isOpen: the editor writes those members atomically.
 class Gui : public AEffGUIEditor, public VSTGUI::CControlListener {
 public:
     // Attaches itself to the instrument, which deletes it.
@@ -109,7 +110,7 @@ private:
     void addView(VSTGUI::CView* view);
     void buildViews(void* parentWindow);
     void createList();
-    // Deletes the frame with its window; the views stay with the editor.
+    // Clears the stored host window and deletes the frame with its window; the views stay.
     void takeDownWindow();
     void releaseObjects();
     // The control of a tag 0 to 15, 106 or 108 to 111, or none.

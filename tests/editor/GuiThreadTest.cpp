@@ -1,6 +1,6 @@
 #include "editor/EditorTags.h"
 #include "platform/gui/CBaseObject.h"
-#include "platform/gui/CFrame.h"
+#include "platform/gui/CTextLabel.h"
 #include "tests/editor/EchoEffect.h"
 #include "tests/editor/TestParent.h"
 
@@ -39,7 +39,10 @@ TEST(EditorThreads, AudioThreadCallsWhileTheWindowOpensAndCloses) {
             for (int index : {0, 10, 13, kTagPlay, kTagRock, kTagMelody}) {
                 sum += gui->getParameter(index);
             }
-            if (gui->isOpen() && gui->getDragFile() != nullptr) {
+            // The refresh's test of the status labels, as the instrument makes it.
+            if (gui->isOpen() &&
+                std::atomic_ref<VSTGUI::CTextLabel*>(gui->fretLabel).load(std::memory_order_acquire) &&
+                gui->getDragFile() != nullptr) {
                 sawOpen.fetch_add(1);
             }
             std::snprintf(path, sizeof path, "C:\\riffs\\pattern%ld.mid", round);
