@@ -6,6 +6,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 skarvolde_cleanup() {
   if [ -n "${SKARVOLDE_OWN_PREFIX:-}" ]; then
     wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true # the server writes its registry as it goes
     rm -rf "$SKARVOLDE_OWN_PREFIX"
   fi
   if [ -n "${SKARVOLDE_XVFB_PID:-}" ]; then
