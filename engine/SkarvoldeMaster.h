@@ -35,6 +35,8 @@ public:
     double getSampleMix(int i, int hammer, int portamento, float human, double dynamics);
     void stepStepper(int i);
     void resetDeltas();
+    // The portamento glide check of a sampled voice that takes part in the output sample.
+    void checkGlide(int voice, int hammer, int portamento);
 
     // The idle purge: frees every loaded past buffer of this engine's records.
     void purgePastBuffers();
