@@ -13,7 +13,8 @@ public:
     // Attaches itself to the instrument, which deletes it.
     explicit Gui(AudioEffect* effect);
 
-    void setParameter(int index, float value);
+    // Instrument to editor: moves a parameter control or writes a status text.
+    virtual void setParameter(int index, float value);
     float getParameter(int index);
     void setStateObject(StateClass* record);
     const char* getSelectedMIDIFileNameFromList();

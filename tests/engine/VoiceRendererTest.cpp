@@ -1,5 +1,6 @@
 #include "common/StateClass.h"
 #include "engine/SkarvoldeMaster.h"
+#include "tests/support/TestVoices.h"
 
 #include <cmath>
 #include <deque>
@@ -10,42 +11,9 @@
 
 namespace {
 
-// A recording owned by the test: its head, its past buffer (entry e is frame 95000 + e) and the
-// fretboard position that plays it, in both take slots and the noise slot.
-struct Recording {
-    std::vector<int16_t> head;
-    std::vector<int16_t> past;
-    GuitarSample record;
-    GuitarNote note;
-
-    Recording(int headFrames, const std::function<int16_t(int)>& frame, int pastFrames = 0) {
-        for (int j = 0; j < headFrames; ++j) {
-            head.push_back(frame(j));
-        }
-        for (int e = 0; e < pastFrames; ++e) {
-            past.push_back(frame(95000 + e));
-        }
-        record.headFrames = headFrames;
-        record.head = head.data();
-        record.headMissing = 0;
-        note.stringIndex = 0;
-        note.samples[0] = note.samples[1] = note.samples[2] = &record;
-    }
-    void attachPast() {
-        record.pastBuffer = past.data();
-        record.pastFrames = static_cast<int>(past.size());
-        record.pastMissing = 0;
-    }
-};
-
-int16_t constantFrame(int) {
-    return 1000;
-}
-
-// Distinct frames, so that a read of the wrong frame shows.
-int16_t rampFrame(int j) {
-    return static_cast<int16_t>((j * 7) % 20000 - 10000);
-}
+using testing_support::constantFrame;
+using testing_support::rampFrame;
+using testing_support::Recording;
 
 class Renderer : public ::testing::Test {
 protected:
@@ -57,23 +25,8 @@ protected:
         return recordings.emplace_back(headFrames, frame, pastFrames);
     }
 
-    // A voice set up as a note start would leave it, at position 0 without delay.
     GuitarVoice& voice(int index, int type, int mode, double velocity, Recording* source) {
-        GuitarVoice& v = engine->poly.voices[index];
-        v.clear();
-        v.active = 1;
-        v.type = type;
-        v.mode = mode;
-        v.note = 64;
-        v.velocity = v.startVelocity = velocity;
-        v.take = type == kVoiceHarmonic ? -1 : 0;
-        v.pitchRatio = 1.0;
-        v.guitarNote = source != nullptr ? &source->note : nullptr;
-        for (double& partial : v.partials) {
-            partial = 1.0;
-        }
-        v.shaper.initNoteShaper(engine->sampleRate, 0.0, 0.0, true);
-        return v;
+        return testing_support::startVoice(*engine, index, type, mode, velocity, source);
     }
 
     // One output sample as the block loop makes it: mix, then step.
@@ -247,8 +200,7 @@ TEST_F(Renderer, ShortRecordingAtItsLastFrameRunsItsEnvelopeSilentlyAndCanFinish
 
 TEST_F(Renderer, HarmonicVoice) {
     GuitarVoice& v = voice(4, kVoiceHarmonic, -1, 120.0, nullptr);
-    v.note = 76;
-    v.pitchRatio = static_cast<float>(std::pow(2.0, (76 - 40) / 12.0));
+    ASSERT_EQ(v.pitchRatio, static_cast<float>(std::pow(2.0, (v.note - 40) / 12.0)));
     EXPECT_EQ(engine->getSampleMix(0, 0, 0, 0.1f, 0.4), 0.0); // phase 0
     v.position = 1.0;
     const double loud = engine->getSampleMix(0, 0, 0, 0.1f, 0.4);
@@ -261,8 +213,6 @@ TEST_F(Renderer, HarmonicReleaseClearsOnceItsDecayFallsBelowAThousandth) {
     const double threshold = std::log(0.001) / std::log(0.999 * 0.992);
     ASSERT_NEAR(threshold, 764.75, 0.01);
     GuitarVoice& v = voice(4, kVoiceHarmonic, -1, 120.0, nullptr);
-    v.note = 76;
-    v.pitchRatio = 8.0;
     v.state = kVoiceRelease;
     v.shaper.startLevel = 100.0;
     v.position = (100.0 + threshold - 0.05) / 8.0;
