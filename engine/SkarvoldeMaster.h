@@ -64,4 +64,16 @@ public:
     double releaseCurve[10000];
     double fastReleaseCurve[300];
     NoteShaper::BassBoosta bassBooster;
+
+    // Values of the harmonic voices that the renderer and the stepper would otherwise work out
+    // with a library call per sample; each is worked out again when its input changes.
+    struct HarmonicMemo {
+        float decayRate = 0.0f; // the sample rate that decay belongs to
+        double decay = 0.0;     // 1.016^(-100 / sample rate)
+        struct Step {
+            int note = -1;
+            float bend = 0.0f;
+            double factor = 0.0; // 2^(bend + (note - 52) / 12)
+        } steps[kVoiceCount];
+    } harmonicMemo;
 };

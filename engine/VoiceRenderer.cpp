@@ -71,6 +71,10 @@ inline bool isPalmMuted(const GuitarVoice& voice) {
     return voice.type == kVoiceMutedSoloNote || voice.mode == 1 || voice.mode == 3 || voice.mode == 5;
 }
 
+inline bool isSampled(const GuitarVoice& voice) {
+    return voice.type == kVoiceChordNote || voice.type == kVoiceSoloNote || voice.type == kVoiceMutedSoloNote;
+}
+
 inline void finish(GuitarVoice& voice) {
     if (voice.state == kVoiceFastRelease) {
         voice.park();
@@ -113,9 +117,12 @@ double fetchSampled(GuitarVoice& voice, GuitarSample& record) {
     return interpolate(past, entry, p - j, halve);
 }
 
-// Palm-mute low-pass with its falling cutoff, then the engine's bass booster.
-double palmMute(SkarvoldeMaster& engine, NoteShaper& shaper, double u, double m) {
-    shaper.computeCoefficients(engine.sampleRate);
+// Palm-mute low-pass with its falling cutoff, then the engine's bass booster. The coefficients
+// for the current cutoff may be worked out already.
+double palmMute(SkarvoldeMaster& engine, NoteShaper& shaper, double u, double m, bool coefficientsReady) {
+    if (!coefficientsReady) {
+        shaper.computeCoefficients(engine.sampleRate);
+    }
     if (shaper.cutoff < 3.0) {
         shaper.cutoff = 3.0;
     } else if (shaper.cutoff < 150.0) {
@@ -149,8 +156,8 @@ double palmMute(SkarvoldeMaster& engine, NoteShaper& shaper, double u, double m)
 
 // Shapes u by the envelope of the voice's state; answers false when the envelope has run out.
 // Noise voices know only the attack and the release.
-bool applyEnvelope(const SkarvoldeMaster& engine, GuitarVoice& voice, double& u, double m, float r0,
-                   bool sampled) {
+[[gnu::always_inline]] inline bool applyEnvelope(const SkarvoldeMaster& engine, GuitarVoice& voice, double& u,
+                                                 double m, float r0, bool sampled) {
     switch (voice.state) {
     case kVoicePlaying:
         if (voice.startDelay > 0.0) {
@@ -196,13 +203,13 @@ bool applyEnvelope(const SkarvoldeMaster& engine, GuitarVoice& voice, double& u,
 }
 
 double renderSampled(SkarvoldeMaster& engine, GuitarVoice& voice, GuitarSample& record, double m,
-                     float releaseSpeed, double dynamics) {
+                     float releaseSpeed, double dynamics, bool coefficientsReady) {
     if (voice.link == 1 && voice.type == kVoiceSoloNote) {
         voice.age += 0.1 * static_cast<double>(engine.rateRatio);
     }
     double u = fetchSampled(voice, record);
     if (isPalmMuted(voice) && voice.startDelay <= 0.0) {
-        u = palmMute(engine, voice.shaper, u, m);
+        u = palmMute(engine, voice.shaper, u, m, coefficientsReady);
     }
     const float r0 = voice.legato == 1 ? 0.0f : releaseSpeed;
     if (voice.velocity < 100.0) {
@@ -258,10 +265,21 @@ double renderHarmonic(SkarvoldeMaster& engine, GuitarVoice& voice, double k, flo
         partial[4] *= 0.999996 * k;
     }
     const double v = voice.velocity / 120.0;
+    // sin 2phi to sin 6phi from one sine and cosine by the angle-sum rules.
+    const double s1 = std::sin(phi);
+    const double c1 = std::cos(phi);
+    const double s2 = 2.0 * s1 * c1;
+    const double c2 = (c1 - s1) * (c1 + s1);
+    const double s3 = s2 * c1 + c2 * s1;
+    const double c3 = c2 * c1 - s2 * s1;
+    const double s4 = 2.0 * s2 * c2;
+    const double c4 = (c2 - s2) * (c2 + s2);
+    const double s5 = s4 * c1 + c4 * s1;
+    const double s6 = 2.0 * s3 * c3;
     double s = 2.8 * v *
-                   (400.0 * partial[0] * std::sin(2.0 * phi) + 700.0 * partial[1] * std::sin(3.0 * phi) +
-                    1000.0 * partial[2] * std::sin(4.0 * phi) + 1000.0 * partial[3] * std::sin(5.0 * phi)) +
-               3.0 * v * (1000.0 * partial[4] * std::sin(6.0 * phi));
+                   (400.0 * partial[0] * s2 + 700.0 * partial[1] * s3 + 1000.0 * partial[2] * s4 +
+                    1000.0 * partial[3] * s5) +
+               3.0 * v * (1000.0 * partial[4] * s6);
     if (voice.state == kVoiceRelease) {
         const double b = (0.001 * static_cast<double>(releaseSpeed) + 0.999) * 0.992;
         const double e =
@@ -282,7 +300,17 @@ double SkarvoldeMaster::getSampleMix(int i, int hammer, int portamento, float hu
     const double m = 44100.0 / static_cast<double>(sampleRate);
     const float releaseSpeed = static_cast<float>(relaxedLoad(release)) * 0.6f;
     const double now = i;
-    double harmonicDecay = 0.0; // 1.016^(-100 / sample rate), once a harmonic voice needs it
+    // The palm-mute coefficients follow from each voice's cutoff alone: working them out for all
+    // sounding palm-muted voices first lets their divisions overlap. A set-up during the walk
+    // works out its own.
+    unsigned coefficientsReady = 0;
+    for (int index = 0; index < kVoiceCount; ++index) {
+        GuitarVoice& voice = poly.voices[index];
+        if (voice.active == 1 && isSampled(voice) && isPalmMuted(voice) && voice.startDelay <= 0.0) {
+            voice.shaper.computeCoefficients(sampleRate);
+            coefficientsReady |= 1u << index;
+        }
+    }
     double sum = 0.0;
     for (int index = 0; index < kVoiceCount; ++index) {
         GuitarVoice& voice = poly.voices[index];
@@ -297,16 +325,18 @@ double SkarvoldeMaster::getSampleMix(int i, int hammer, int portamento, float hu
             }
             checkGlide(index, hammer, portamento);
             if (voice.active == 1) {
-                sum += renderSampled(*this, voice, *record, m, releaseSpeed, dynamics);
+                sum += renderSampled(*this, voice, *record, m, releaseSpeed, dynamics,
+                                     (coefficientsReady >> index & 1u) != 0);
             }
             break;
         }
         case kVoiceHarmonic:
             if (voice.active == 1 && now >= voice.startTime) {
-                if (harmonicDecay == 0.0) {
-                    harmonicDecay = std::exp(-0.015873349156290163 * (1.0 / sampleRate) / 0.01);
+                if (harmonicMemo.decayRate != sampleRate) {
+                    harmonicMemo.decayRate = sampleRate;
+                    harmonicMemo.decay = std::exp(-0.015873349156290163 * (1.0 / sampleRate) / 0.01);
                 }
-                sum += renderHarmonic(*this, voice, harmonicDecay, releaseSpeed);
+                sum += renderHarmonic(*this, voice, harmonicMemo.decay, releaseSpeed);
             }
             break;
         case kVoiceNoise: {
@@ -328,7 +358,8 @@ void SkarvoldeMaster::stepStepper(int i) {
     const double delayStep = 44100.0 / static_cast<double>(sampleRate);
     const double bend = pitchBend;
     const double phaseStep = (2.0 * std::numbers::pi / static_cast<double>(sampleRate)) * 82.4069;
-    for (GuitarVoice& voice : poly.voices) {
+    for (int index = 0; index < kVoiceCount; ++index) {
+        GuitarVoice& voice = poly.voices[index];
         if (voice.active != 1 || now < voice.startTime) {
             continue;
         }
@@ -336,7 +367,13 @@ void SkarvoldeMaster::stepStepper(int i) {
             voice.startDelay -= delayStep;
         } else if (voice.type == kVoiceHarmonic) {
             // Here the bend moves the exponent: a quarter octave either way.
-            voice.position += phaseStep * std::exp2(bend + (voice.note - 52) / 12.0);
+            HarmonicMemo::Step& step = harmonicMemo.steps[index];
+            if (step.note != voice.note || step.bend != pitchBend) {
+                step.note = voice.note;
+                step.bend = pitchBend;
+                step.factor = std::exp2(bend + (voice.note - 52) / 12.0);
+            }
+            voice.position += phaseStep * step.factor;
         } else {
             voice.position += (bend + voice.pitchRatio) * static_cast<double>(rateRatio);
         }

@@ -41,8 +41,13 @@ double distort(Equalizer& equalizer, float gain, double x) {
         return x;
     }
     double& drive = equalizer.drive;
-    drive = std::pow(10.0, 5.0 * drive * drive) - 1.0 + 0.0009;
-    const double saturated = std::atan(x * drive) / std::atan(drive);
+    if (drive != equalizer.steppedFrom) {
+        equalizer.steppedFrom = drive;
+        equalizer.steppedTo = std::pow(10.0, 5.0 * drive * drive) - 1.0 + 0.0009;
+        equalizer.atanSteppedTo = std::atan(equalizer.steppedTo);
+    }
+    drive = equalizer.steppedTo;
+    const double saturated = std::atan(x * drive) / equalizer.atanSteppedTo;
     const float b = static_cast<float>(std::sin(6.481 * x));
     const float b2 = b * b;
     const float b3 = b2 * b;

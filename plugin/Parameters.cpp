@@ -4,7 +4,6 @@
 #include "plugin/SkarvoldeGuitar.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace {
@@ -34,9 +33,15 @@ int32_t wholePart(float value) {
     return static_cast<int32_t>(value);
 }
 
+// At most limit characters, the rest up to and including destination[limit] zero.
 void copyText(char* destination, const char* text, int32_t limit) {
-    std::strncpy(destination, text, static_cast<std::size_t>(limit));
-    destination[limit] = 0;
+    int32_t n = 0;
+    for (; n < limit && text[n] != 0; ++n) {
+        destination[n] = text[n];
+    }
+    for (; n <= limit; ++n) {
+        destination[n] = 0;
+    }
 }
 
 } // namespace
