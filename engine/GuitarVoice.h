@@ -54,4 +54,9 @@ struct GuitarVoice {
     int mode = -1;
     NoteShaper shaper;
     GuitarNote* guitarNote = nullptr;
+
+    // Back to the free state; take, partials, pastStarted and the rest of the shaper stay.
+    void clear();
+    // The end of a fast release: silent and still active until a pull-off or its release.
+    void park();
 };
