@@ -1,0 +1,541 @@
+// Golden renders: the block path and the engine alone, pinned to values recorded from the
+// implementation, so that work on the speed of the sound path cannot change what it computes.
+//
+// The values are regenerated only on purpose, when what the instrument computes is meant to
+// change. To regenerate them, build and run with SKARVOLDE_GOLDEN_PRINT=1:
+//   SKARVOLDE_GOLDEN_PRINT=1 build/native/tests/plugin/golden_render_tests
+//   (source scripts/wine-env.sh; SKARVOLDE_GOLDEN_PRINT=1 wine
+//   build/win64/tests/plugin/golden_render_tests.exe)
+// Each run prints the table of its platform; paste it over kGoldenLinux or kGoldenWindows.
+// The tables differ where the C runtimes' sin, cos, atan, pow and exp differ.
+//
+// Scenarios without harmonic voices are compared bit for bit (hashes of the outputs, of the
+// engine's double mix and of the voice, filter, booster and output-chain state). The harmonic
+// voices' partials may be evaluated by a method that differs from the library's sines by less than
+// 1e-10 of full scale; scenarios with them compare weighted sums of their outputs within that
+// bound and their voice state bit for bit.
+
+#include "common/StateClass.h"
+#include "engine/SkarvoldeMaster.h"
+#include "platform/os/Clock.h"
+#include "plugin/SkarvoldeGuitar.h"
+#include "tests/support/TestVoices.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::Recording;
+using testing_support::startVoice;
+
+intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == vst::kHostVersion ? vst::kVstVersion : 0;
+}
+
+// Of full scale (32768 in the engine's units, 1.0 at the outputs).
+constexpr double kHarmonicTolerance = 1e-10;
+// The distortion's fold steepens an input error up to about 18 times on its way to the outputs,
+// which are rounded to single precision.
+constexpr double kOutputTolerance = 18.0 * kHarmonicTolerance + 0x1p-24;
+constexpr int kProjections = 4;
+
+struct Hash {
+    uint64_t value = 14695981039346656037ull;
+    void bytes(const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t k = 0; k < size; ++k) {
+            value = (value ^ p[k]) * 1099511628211ull;
+        }
+    }
+    template <typename T> void add(const T& field) { bytes(&field, sizeof field); }
+};
+
+// Weighted sums of a signal, each sample with its own pseudo-random weight in [-1, 1]: a change of
+// any sample shows in them, yet they can be compared within a tolerance.
+struct Projections {
+    double sums[kProjections] = {};
+    double weightTotal = 0.0;
+    uint32_t seed = 12345;
+    void add(double x) {
+        for (double& sum : sums) {
+            seed = seed * 1664525u + 1013904223u;
+            const double w = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+            sum += w * x;
+        }
+        weightTotal += 1.0;
+    }
+};
+
+// Rendered signal: bit for bit, or within a tolerance where harmonic voices sound.
+struct Signal {
+    Hash hash;
+    Projections projections;
+    void add(double x) {
+        hash.add(x);
+        projections.add(x);
+    }
+    void add(float x) {
+        hash.add(x);
+        projections.add(x);
+    }
+};
+
+void hashVoices(Hash& h, const SkarvoldeMaster& engine) {
+    for (const GuitarVoice& v : engine.poly.voices) {
+        h.add(v.active);
+        h.add(v.legato);
+        h.add(v.pullOffReturn);
+        h.add(v.note);
+        h.add(v.dynamicsPos);
+        h.add(v.attackPos);
+        h.add(v.releasePos);
+        h.add(v.fastReleasePos);
+        h.add(v.pitchRatio);
+        h.add(v.position);
+        h.add(v.level);
+        h.add(v.startDelay);
+        h.add(v.velocity);
+        h.add(v.startVelocity);
+        h.add(v.startTime);
+        h.add(v.pastStarted);
+        h.add(v.age);
+        h.add(v.partials);
+        h.add(v.take);
+        h.add(v.state);
+        h.add(v.link);
+        h.add(v.type);
+        h.add(v.mode);
+        const NoteShaper& s = v.shaper;
+        for (float f : {s.c, s.resonance, s.a1, s.a2, s.a3, s.b1, s.b2, s.in1, s.in2, s.out1, s.out2}) {
+            h.add(f);
+        }
+        h.add(s.cutoff);
+        h.add(s.startLevel);
+        h.add(v.guitarNote != nullptr);
+    }
+    h.add(engine.bassBooster.cap);
+}
+
+void hashChain(Hash& h, const SkarvoldeMaster& engine, const cwaveguide* room) {
+    const Equalizer& eq = *engine.equalizer;
+    h.add(eq.drive);
+    h.add(eq.bands->lowPoles);
+    h.add(eq.bands->highPoles);
+    h.add(eq.bands->history);
+    if (room != nullptr) {
+        h.add(room->buffer);
+        h.add(room->writeIndex);
+    }
+}
+
+// The recordings a scenario's voices play.
+struct Sources {
+    Recording withTail{190000, testing_support::rampFrame, 200000};
+    Recording tailMissing{190000, testing_support::rampFrame};
+    Recording shortOne{3000, testing_support::rampFrame};
+    Recording noise{8000, [](int j) { return static_cast<int16_t>((j * 7919 + 13) % 16001 - 8000); }};
+    Sources() { withTail.attachPast(); }
+};
+
+struct Settings {
+    float gain = 0.0f;
+    float room = 0.0f;
+    float release = 0.42f;
+    float attack = 0.08f;
+    float loFq = 0.22f;
+    float hiFq = 0.2f;
+    float dynamics = 0.4f;
+    float bend = 0.0f;
+};
+
+using SetUp = void (*)(SkarvoldeMaster&, Sources&);
+
+struct Scenario {
+    const char* name;
+    float rate;
+    Settings settings;
+    int frames;
+    std::vector<int> blocks; // block sizes, repeated until the frames are rendered
+    SetUp setUp;
+    bool harmonic;
+};
+
+GuitarVoice& sampled(SkarvoldeMaster& e, int index, int type, int mode, double velocity, Recording& source,
+                     double position) {
+    GuitarVoice& v = startVoice(e, index, type, mode, velocity, &source);
+    v.position = position;
+    return v;
+}
+
+void releaseFrom(GuitarVoice& v, int state, double level) {
+    v.state = state;
+    v.level = level;
+    v.shaper.startLevel = v.position;
+}
+
+// Every kind of sampled voice and its states: start delay, hand-over, release, legato release,
+// fast release ending in a park, the seam with the tail present and missing, a short recording,
+// the velocity ramp, noise voices, a late start time and a free voice.
+void plainVoices(SkarvoldeMaster& e, Sources& s) {
+    sampled(e, 0, kVoiceChordNote, 0, 120.0, s.withTail, 189990.3);
+    sampled(e, 1, kVoiceChordNote, 2, 90.0, s.withTail, 5000.0).startDelay = 37.5;
+    sampled(e, 2, kVoiceSoloNote, -1, 110.0, s.tailMissing, 189995.0);
+    GuitarVoice& ramped = sampled(e, 3, kVoiceSoloNote, -1, 60.0, s.withTail, 100.25);
+    ramped.pitchRatio = 1.3;
+    GuitarVoice& handover = sampled(e, 4, kVoiceChordNote, 4, 127.0, s.withTail, kHandoverPosition);
+    handover.state = kVoiceHandover;
+    sampled(e, 5, kVoiceSoloNote, -1, 80.0, s.shortOne, 2990.0);
+    releaseFrom(sampled(e, 6, kVoiceChordNote, 0, 100.0, s.withTail, 30000.0), kVoiceRelease, 0.7);
+    GuitarVoice& legato = sampled(e, 7, kVoiceSoloNote, -1, 70.0, s.withTail, 40000.0);
+    legato.legato = 1;
+    releaseFrom(legato, kVoiceRelease, 0.9);
+    GuitarVoice& cut = sampled(e, 8, kVoiceSoloNote, -1, 100.0, s.withTail, 50000.0);
+    cut.pullOffReturn = 1;
+    releaseFrom(cut, kVoiceFastRelease, 0.8);
+    sampled(e, 9, kVoiceNoise, -1, 100.0, s.noise, 0.0);
+    releaseFrom(sampled(e, 10, kVoiceNoise, -1, 64.0, s.noise, 100.0), kVoiceRelease, 1.0);
+    sampled(e, 11, kVoiceSoloNote, -1, 120.0, s.withTail, 700.0).startTime = 50.0;
+}
+
+// Palm-muted voices of every kind, their cutoffs falling through all three ranges to the floor;
+// one is released and cleared on the way, one fast-released and parked.
+void palmVoices(SkarvoldeMaster& e, Sources& s) {
+    sampled(e, 0, kVoiceChordNote, 1, 120.0, s.withTail, 1000.0);
+    sampled(e, 1, kVoiceChordNote, 3, 80.0, s.withTail, 2000.0).startDelay = 200.0;
+    sampled(e, 2, kVoiceChordNote, 5, 127.0, s.withTail, 3000.0);
+    sampled(e, 3, kVoiceMutedSoloNote, -1, 100.0, s.withTail, 4000.0).pitchRatio = 0.8;
+    releaseFrom(sampled(e, 4, kVoiceMutedSoloNote, -1, 110.0, s.withTail, 5000.0), kVoiceRelease, 0.8);
+    releaseFrom(sampled(e, 5, kVoiceChordNote, 1, 90.0, s.withTail, 6000.0), kVoiceFastRelease, 0.6);
+    sampled(e, 6, kVoiceSoloNote, -1, 100.0, s.withTail, 7000.0);
+    sampled(e, 7, kVoiceChordNote, 1, 100.0, s.tailMissing, 189000.0);
+    GuitarVoice& handover = sampled(e, 8, kVoiceChordNote, 3, 60.0, s.withTail, kHandoverPosition);
+    handover.state = kVoiceHandover;
+    sampled(e, 9, kVoiceChordNote, 5, 100.0, s.withTail, 188000.0).pitchRatio = 1.5;
+}
+
+GuitarVoice& harmonicVoice(SkarvoldeMaster& e, int index, int note, double velocity) {
+    GuitarVoice& v = startVoice(e, index, kVoiceHarmonic, -1, velocity, nullptr);
+    v.note = note;
+    v.pitchRatio = static_cast<float>(std::exp2((note - 40) / 12.0));
+    return v;
+}
+
+// Harmonic voices low to high, soft and loud, in and out of release, beside a sampled voice.
+void harmonicVoices(SkarvoldeMaster& e, Sources& s) {
+    harmonicVoice(e, 0, 76, 120.0);
+    harmonicVoice(e, 1, 90, 60.0);
+    harmonicVoice(e, 2, 107, 127.0);
+    GuitarVoice& released = harmonicVoice(e, 3, 80, 100.0);
+    released.position = 50.0;
+    released.state = kVoiceRelease;
+    released.shaper.startLevel = (e.pitchBend + released.pitchRatio) * released.position;
+    GuitarVoice& late = harmonicVoice(e, 4, 100, 90.0);
+    late.position = 400.0;
+    late.state = kVoiceRelease;
+    late.shaper.startLevel = (e.pitchBend + late.pitchRatio) * 300.0;
+    sampled(e, 5, kVoiceSoloNote, -1, 100.0, s.withTail, 9000.0);
+    harmonicVoice(e, 6, 77, 30.0).startTime = 20.0;
+}
+
+// The benchmark's mix: plain, palm-muted and harmonic voices.
+void mixedVoices(SkarvoldeMaster& e, Sources& s) {
+    for (int index = 0; index < kVoiceCount; ++index) {
+        GuitarVoice& v =
+            index < 5 ? sampled(e, index, index % 2 == 0 ? kVoiceChordNote : kVoiceSoloNote,
+                                index % 2 == 0 ? 0 : -1, 90.0 + index * 8, s.withTail, index * 1000.0)
+            : index < 9
+                ? sampled(e, index, index == 8 ? kVoiceMutedSoloNote : kVoiceChordNote,
+                          index == 8 ? -1 : 1 + 2 * (index % 3), 80.0 + index * 5, s.withTail, index * 1000.0)
+                : harmonicVoice(e, index, 70 + index * 3, 100.0);
+        v.pitchRatio += index * 0.01;
+    }
+}
+
+const std::vector<int> kOddBlocks = {1, 7, 333, 512, 1000, 64, 129};
+
+const Scenario kScenarios[] = {
+    {"plain_44100", 44100.0f, {0.5f, 0.4f}, 9000, kOddBlocks, plainVoices, false},
+    {"plain_48000_bend",
+     48000.0f,
+     {0.0f, 0.0f, 0.6f, 0.08f, 0.22f, 0.2f, 0.9f, -0.25f},
+     6000,
+     {256},
+     plainVoices,
+     false},
+    {"plain_96000_full_chain", 96000.0f, {1.0f, 1.0f, 0.1f}, 12000, {480, 17}, plainVoices, false},
+    {"palm_44100", 44100.0f, {0.5f, 0.0f, 0.3f}, 20000, kOddBlocks, palmVoices, false},
+    {"palm_48000_room",
+     48000.0f,
+     {0.0f, 0.7f, 0.3f, 0.3f, 0.5f, 0.1f, 0.0f, 0.1f},
+     21000,
+     {1024, 3},
+     palmVoices,
+     false},
+    {"palm_96000_lofq_1", 96000.0f, {0.2f, 0.2f, 0.3f, 0.0f, 1.0f, 0.6f}, 9000, {512}, palmVoices, false},
+    {"harmonic_44100", 44100.0f, {0.5f, 0.4f, 0.0f}, 5000, kOddBlocks, harmonicVoices, true},
+    {"harmonic_96000_bend",
+     96000.0f,
+     {0.0f, 0.0f, 0.7f, 0.08f, 0.22f, 0.2f, 0.4f, 0.2f},
+     8000,
+     {333},
+     harmonicVoices,
+     true},
+    {"mixed_44100", 44100.0f, {0.5f, 0.4f}, 6000, {512}, mixedVoices, true},
+    {"mixed_48000_bend",
+     48000.0f,
+     {0.7f, 0.25f, 0.42f, 0.08f, 0.22f, 0.2f, 0.4f, -0.2f},
+     5000,
+     kOddBlocks,
+     mixedVoices,
+     true},
+};
+
+// One path's recorded values: the signal's hash, its projections and the state's hash.
+struct Golden {
+    const char* scenario;
+    const char* path;
+    uint64_t signal;
+    double projections[kProjections];
+    uint64_t state;
+};
+
+// clang-format off
+const Golden kGoldenLinux[] = {
+    {"plain_44100", "engine", 0x70a7c76ee90d9b88ull, {-0x1.6bc0707f8da62p+19, -0x1.93f9c7c805da6p+18, 0x1.e713b246fab85p+16, -0x1.f0c1039bdd84ap+17}, 0xd0a04f5167b83d66ull},
+    {"plain_48000_bend", "engine", 0xa6311bf75a880563ull, {-0x1.ac1057fbafccap+17, 0x1.107cd47d59709p+18, 0x1.4991ebe34d6ep+18, -0x1.ba66a87728098p+18}, 0xd2ca40913563b8adull},
+    {"plain_96000_full_chain", "engine", 0x6c5b5155e0866634ull, {-0x1.19b5f23927fbap+16, -0x1.083b9e1b5c57cp+18, 0x1.9a8f948674d3bp+18, 0x1.12baee727aadap+18}, 0xfcb25e377ffeea92ull},
+    {"palm_44100", "engine", 0x5117b3b6ff073b04ull, {-0x1.a773c66c3723fp+18, -0x1.bb99f80546233p+19, 0x1.b1f5e191f6118p+21, 0x1.11d3b6a4ac44ap+22}, 0x87e27189204f8078ull},
+    {"palm_48000_room", "engine", 0x7f8ea1be15b1ed38ull, {-0x1.0ed8a8a3498cp+19, -0x1.538e596cc9d57p+21, 0x1.3a5b3e5e0a136p+22, 0x1.57c49a0bc5863p+21}, 0x076172a2c7621059ull},
+    {"palm_96000_lofq_1", "engine", 0xf727dd4106cfba83ull, {-0x1.8206043b3472cp+20, -0x1.50a9e5bea107fp+18, 0x1.9af5673026b39p+20, 0x1.aa40fc1136309p+18}, 0xe98774f57fe1a924ull},
+    {"harmonic_44100", "engine", 0x5b30b5e825723251ull, {-0x1.22745d1d7c396p+19, -0x1.3d1e547eefe2ep+14, 0x1.91c7894d60322p+18, 0x1.75f56ab027abp+18}, 0x9b3da2370a4b6e49ull},
+    {"harmonic_96000_bend", "engine", 0xad6d7c9c222b82f3ull, {0x1.98c6319431154p+17, 0x1.41742c730661bp+18, 0x1.9cbcd42494297p+16, -0x1.ca801935cce39p+17}, 0xe7456a587573d8b1ull},
+    {"mixed_44100", "engine", 0x0e8b70cd6a523673ull, {0x1.04ddbabe17078p+20, 0x1.e895355d19f12p+19, -0x1.1a115a39b271dp+20, -0x1.f4400199e57f6p+20}, 0x7ac70ba871b0c3c8ull},
+    {"mixed_48000_bend", "engine", 0x2b5a258f8171b182ull, {-0x1.d895a64bb92d3p+20, -0x1.b13484de443bep+20, -0x1.b7514594f9d9fp+20, 0x1.d72ebd2abcaf8p+14}, 0x17513c6d95660e91ull},
+    {"plain_44100", "blocks", 0x899fc878fdc9685bull, {-0x1.9fb38ce400b61p+3, -0x1.6992ff2893a7cp+1, -0x1.2735090d10cf1p+3, -0x1.980fd311f1bc2p+1}, 0xe16665b7727c0590ull},
+    {"plain_48000_bend", "blocks", 0x479378882dfde446ull, {-0x1.8ac49c4380b54p+2, 0x1.04eb78a2ae7d8p+3, 0x1.67e0af29229bcp+3, -0x1.4bb3083e0c04p+3}, 0xe70c87f9b08aca58ull},
+    {"plain_96000_full_chain", "blocks", 0xe793ba05dc3f616eull, {-0x1.75077a7fad638p+1, 0x1.32a463197d168p+3, 0x1.12933c5adf3a1p+4, 0x1.221f82222d3afp+2}, 0x1067645659c0e399ull},
+    {"palm_44100", "blocks", 0xe12fffe0521ac808ull, {-0x1.42033390d1d44p+3, -0x1.4b17c8f89cf76p+4, 0x1.e4d1747956ff9p+5, 0x1.359472acd0f25p+6}, 0xb46b61c9988183d4ull},
+    {"palm_48000_room", "blocks", 0xed8d23201b9c75d2ull, {-0x1.15113b858ab21p+3, -0x1.4e1112ea98693p+6, 0x1.34e115fb7f669p+7, 0x1.aaddc59ea5065p+4}, 0x74a5bdd7692b5e61ull},
+    {"palm_96000_lofq_1", "blocks", 0x89fe70ed15ab1eceull, {-0x1.7b61b4ba7856dp+5, -0x1.c5c8d0367eb58p+4, 0x1.8a1294882d2cdp+5, 0x1.ba57154ba193dp+4}, 0xf592dfaee0868b82ull},
+    {"harmonic_44100", "blocks", 0x5a73dc6b4f1166e7ull, {-0x1.72bb348422767p+2, 0x1.aaa9652b5d7c4p+0, 0x1.4ee8de96c2866p+3, 0x1.3eb77d841385ap+2}, 0x9b3da2370a4b6e49ull},
+    {"harmonic_96000_bend", "blocks", 0xb9c2c048367b4c36ull, {0x1.fdbc67e089edp+3, 0x1.f595ea60088e7p+2, -0x1.c4e14233a0f82p+3, -0x1.69c47e90b34f4p-2}, 0xe7456a587573d8b1ull},
+    {"mixed_44100", "blocks", 0xf9e25eda9998a9abull, {0x1.35e94c91f41e3p+3, 0x1.fd93cc6bdc441p+3, -0x1.936fbd87a8cf5p+4, -0x1.e4b2336c5de57p+4}, 0x7ac70ba871b0c3c8ull},
+    {"mixed_48000_bend", "blocks", 0xb928580aa5cefc5dull, {-0x1.0dcf9c5b1daabp+5, -0x1.5f5f59b170baep+4, -0x1.65dcd7650baa3p+4, 0x1.2ee71a0e27e08p+3}, 0x17513c6d95660e91ull},
+};
+const Golden kGoldenWindows[] = {
+    {"plain_44100", "engine", 0x82739e50db364489ull, {-0x1.6bc0707f8dad4p+19, -0x1.93f9c7c805e4fp+18, 0x1.e713b246fad97p+16, -0x1.f0c1039bdd888p+17}, 0x0e2cd7c833489707ull},
+    {"plain_48000_bend", "engine", 0xd01155c478309042ull, {-0x1.ac1057fbafce1p+17, 0x1.107cd47d59749p+18, 0x1.4991ebe34d706p+18, -0x1.ba66a877280fep+18}, 0x08d71958c2ad83b5ull},
+    {"plain_96000_full_chain", "engine", 0x4aa7ed0fe35e807dull, {-0x1.19b5f23928177p+16, -0x1.083b9e1b5c5eap+18, 0x1.9a8f948674d23p+18, 0x1.12baee727ab71p+18}, 0xa229a927ffadbc36ull},
+    {"palm_44100", "engine", 0x2143579664c02a8full, {-0x1.a773c66c370c1p+18, -0x1.bb99f80546269p+19, 0x1.b1f5e191f615cp+21, 0x1.11d3b6a4ac47fp+22}, 0xdad3c8e2e66088e8ull},
+    {"palm_48000_room", "engine", 0x0f3627508470856cull, {-0x1.0ed8a8a349842p+19, -0x1.538e596cc9db9p+21, 0x1.3a5b3e5e0a195p+22, 0x1.57c49a0bc58aep+21}, 0x1fb9d3a64470f711ull},
+    {"palm_96000_lofq_1", "engine", 0x736fb42a33a3c753ull, {-0x1.8206043b34788p+20, -0x1.50a9e5bea10cap+18, 0x1.9af5673026bbp+20, 0x1.aa40fc1136286p+18}, 0x7fb4ace0375f7f6cull},
+    {"harmonic_44100", "engine", 0xbff2ae1f85105c79ull, {-0x1.22745d1d7c3c2p+19, -0x1.3d1e547eefd82p+14, 0x1.91c7894d6039cp+18, 0x1.75f56ab027b14p+18}, 0x6cc7633422729344ull},
+    {"harmonic_96000_bend", "engine", 0xa1f89d0c2492322bull, {0x1.98c631943121bp+17, 0x1.41742c73066b3p+18, 0x1.9cbcd4249421dp+16, -0x1.ca801935ccefp+17}, 0x011d417559ce5a88ull},
+    {"mixed_44100", "engine", 0x5cc7ce4d547ab074ull, {0x1.04ddbabe170ccp+20, 0x1.e895355d19f85p+19, -0x1.1a115a39b277cp+20, -0x1.f4400199e5858p+20}, 0x70ec464d438b2d55ull},
+    {"mixed_48000_bend", "engine", 0x9a120bc11c2c88c5ull, {-0x1.d895a64bb9395p+20, -0x1.b13484de44453p+20, -0x1.b7514594f9e25p+20, 0x1.d72ebd2abc6a2p+14}, 0xb29bf17b29dfa64cull},
+    {"plain_44100", "blocks", 0x899fc878fdc9685bull, {-0x1.9fb38ce400b61p+3, -0x1.6992ff2893a7cp+1, -0x1.2735090d10cf1p+3, -0x1.980fd311f1bc2p+1}, 0x499c6cdf21291f42ull},
+    {"plain_48000_bend", "blocks", 0x479378882dfde446ull, {-0x1.8ac49c4380b54p+2, 0x1.04eb78a2ae7d8p+3, 0x1.67e0af29229bcp+3, -0x1.4bb3083e0c04p+3}, 0x020399d2b9f31827ull},
+    {"plain_96000_full_chain", "blocks", 0xe793ba05dc3f616eull, {-0x1.75077a7fad638p+1, 0x1.32a463197d168p+3, 0x1.12933c5adf3a1p+4, 0x1.221f82222d3afp+2}, 0x42d8419c304691dfull},
+    {"palm_44100", "blocks", 0xe12fffe0521ac808ull, {-0x1.42033390d1d44p+3, -0x1.4b17c8f89cf76p+4, 0x1.e4d1747956ff9p+5, 0x1.359472acd0f25p+6}, 0x0a70fa2b489a6047ull},
+    {"palm_48000_room", "blocks", 0xed8d23201b9c75d2ull, {-0x1.15113b858ab21p+3, -0x1.4e1112ea98693p+6, 0x1.34e115fb7f669p+7, 0x1.aaddc59ea5065p+4}, 0xd12baecf2965838aull},
+    {"palm_96000_lofq_1", "blocks", 0x89fe70ed15ab1eceull, {-0x1.7b61b4ba7856dp+5, -0x1.c5c8d0367eb58p+4, 0x1.8a1294882d2cdp+5, 0x1.ba57154ba193dp+4}, 0xf464dab8dd7702bbull},
+    {"harmonic_44100", "blocks", 0x5a73dc6b4f1166e7ull, {-0x1.72bb348422767p+2, 0x1.aaa9652b5d7c4p+0, 0x1.4ee8de96c2866p+3, 0x1.3eb77d841385ap+2}, 0x6cc7633422729344ull},
+    {"harmonic_96000_bend", "blocks", 0xb9c2c048367b4c36ull, {0x1.fdbc67e089edp+3, 0x1.f595ea60088e7p+2, -0x1.c4e14233a0f82p+3, -0x1.69c47e90b34f4p-2}, 0x011d417559ce5a88ull},
+    {"mixed_44100", "blocks", 0xf9e25eda9998a9abull, {0x1.35e94c91f41e3p+3, 0x1.fd93cc6bdc441p+3, -0x1.936fbd87a8cf5p+4, -0x1.e4b2336c5de57p+4}, 0x70ec464d438b2d55ull},
+    {"mixed_48000_bend", "blocks", 0xb928580aa5cefc5dull, {-0x1.0dcf9c5b1daabp+5, -0x1.5f5f59b170baep+4, -0x1.65dcd7650baa3p+4, 0x1.2ee71a0e27e08p+3}, 0xb29bf17b29dfa64cull},
+};
+// clang-format on
+
+#ifdef _WIN32
+const auto& kGolden = kGoldenWindows;
+#else
+const auto& kGolden = kGoldenLinux;
+#endif
+
+struct Result {
+    Signal signal;
+    uint64_t state = 0;
+};
+
+template <typename Render> void forEachBlock(const Scenario& scenario, Render render) {
+    int done = 0;
+    for (std::size_t b = 0; done < scenario.frames; b = (b + 1) % scenario.blocks.size()) {
+        const int n = std::min(scenario.blocks[b], scenario.frames - done);
+        render(n);
+        done += n;
+    }
+}
+
+// The engine alone, sample by sample as the block loop drives it.
+struct EngineRender {
+    StateClass keyswitches;
+    std::unique_ptr<SkarvoldeMaster> engine;
+    std::unique_ptr<Sources> sources = std::make_unique<Sources>();
+    Result result;
+
+    explicit EngineRender(const Scenario& scenario)
+        : engine(std::make_unique<SkarvoldeMaster>(scenario.rate, &keyswitches)) {
+        const Settings& s = scenario.settings;
+        engine->release = s.release;
+        engine->pitchBend = s.bend;
+        for (GuitarVoice& v : engine->poly.voices) {
+            v.shaper.tone = s.attack;
+            v.shaper.loFq = s.loFq;
+            v.shaper.hiFq = s.hiFq;
+        }
+        scenario.setUp(*engine, *sources);
+        forEachBlock(scenario, [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                result.signal.add(engine->getSampleMix(i, 0, 0, 0.1f, static_cast<double>(s.dynamics)));
+                engine->stepStepper(i);
+            }
+        });
+        Hash state;
+        hashVoices(state, *engine);
+        if (!scenario.harmonic) {
+            hashChain(state, *engine, nullptr);
+        }
+        result.state = state.value;
+    }
+};
+
+Result renderBlocks(const Scenario& scenario) {
+    os::installFakeClock(1000);
+    auto instrument = std::make_unique<SkarvoldeGuitar>(host);
+    instrument->resume();
+    instrument->setSampleRate(scenario.rate);
+    const Settings& s = scenario.settings;
+    instrument->setParameter(kGain, s.gain);
+    instrument->setParameter(kRoom, s.room);
+    instrument->setParameter(kRelease, s.release);
+    instrument->setParameter(kAttack, s.attack);
+    instrument->setParameter(kLoFq, s.loFq);
+    instrument->setParameter(kHiFq, s.hiFq);
+    instrument->setParameter(kDynamics, s.dynamics);
+    SkarvoldeMaster& engine = *instrument->master;
+    engine.pitchBend = s.bend;
+    auto sources = std::make_unique<Sources>();
+    scenario.setUp(engine, *sources);
+    Result result;
+    forEachBlock(scenario, [&](int n) {
+        std::vector<float> left(n), right(n);
+        float* outputs[2] = {left.data(), right.data()};
+        instrument->processReplacing(nullptr, outputs, n);
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(std::memcmp(&left[i], &right[i], sizeof(float)), 0);
+            result.signal.add(left[i]);
+        }
+        os::advanceFakeClock(1);
+    });
+    Hash state;
+    hashVoices(state, engine);
+    if (!scenario.harmonic) {
+        hashChain(state, engine, &instrument->roomDelay);
+    }
+    result.state = state.value;
+    instrument.reset();
+    os::removeFakeClock();
+    return result;
+}
+
+void printGolden(const Scenario& scenario, const char* path, const Result& r) {
+    std::printf("    {\"%s\", \"%s\", 0x%016llxull, {", scenario.name, path,
+                static_cast<unsigned long long>(r.signal.hash.value));
+    for (int k = 0; k < kProjections; ++k) {
+        std::printf("%s%a", k == 0 ? "" : ", ", r.signal.projections.sums[k]);
+    }
+    std::printf("}, 0x%016llxull},\n", static_cast<unsigned long long>(r.state));
+}
+
+const Golden* findGolden(const Scenario& scenario, const char* path) {
+    for (const Golden& golden : kGolden) {
+        if (std::strcmp(golden.scenario, scenario.name) == 0 && std::strcmp(golden.path, path) == 0) {
+            return &golden;
+        }
+    }
+    return nullptr;
+}
+
+void expectGolden(const Scenario& scenario, const char* path, const Result& r, double tolerance) {
+    if (std::getenv("SKARVOLDE_GOLDEN_PRINT") != nullptr) {
+        printGolden(scenario, path, r);
+        return;
+    }
+    const Golden* golden = findGolden(scenario, path);
+    ASSERT_NE(golden, nullptr) << "no golden values for " << scenario.name << " " << path;
+    EXPECT_EQ(r.state, golden->state) << scenario.name << " " << path << ": voice or chain state";
+    if (!scenario.harmonic) {
+        EXPECT_EQ(r.signal.hash.value, golden->signal) << scenario.name << " " << path << ": rendered signal";
+        return;
+    }
+    const double bound = tolerance * r.signal.projections.weightTotal;
+    for (int k = 0; k < kProjections; ++k) {
+        EXPECT_NEAR(r.signal.projections.sums[k], golden->projections[k], bound)
+            << scenario.name << " " << path << ": weighted sum " << k;
+    }
+}
+
+class GoldenRender : public ::testing::TestWithParam<Scenario> {};
+
+std::string scenarioName(const ::testing::TestParamInfo<Scenario>& info) {
+    return info.param.name;
+}
+
+} // namespace
+
+TEST_P(GoldenRender, EngineMixMatchesTheRecordedRender) {
+    const Scenario& scenario = GetParam();
+    expectGolden(scenario, "engine", EngineRender(scenario).result, kHarmonicTolerance * 32768.0);
+}
+
+TEST_P(GoldenRender, BlockOutputsMatchTheRecordedRender) {
+    const Scenario& scenario = GetParam();
+    expectGolden(scenario, "blocks", renderBlocks(scenario), kOutputTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, GoldenRender, ::testing::ValuesIn(kScenarios), scenarioName);
+
+// The scenarios take the voices where they are meant to go, so that the recorded values pin those
+// paths: seams, ends, clears and parks, the cutoff's floor, harmonic releases.
+TEST(GoldenScenarios, ReachTheStatesTheyAreMeantFor) {
+    const auto engineAfter = [](const char* name) {
+        for (const Scenario& scenario : kScenarios) {
+            if (std::strcmp(scenario.name, name) == 0) {
+                return std::make_unique<EngineRender>(scenario);
+            }
+        }
+        return std::unique_ptr<EngineRender>();
+    };
+    const auto plain = engineAfter("plain_44100");
+    const GuitarVoice* v = plain->engine->poly.voices;
+    EXPECT_EQ(v[0].pastStarted, 1.0);
+    EXPECT_GT(v[2].position, 190000.0) << "plays on in silence past the missing tail";
+    EXPECT_EQ(v[5].position, 2990.0 + 9000.0) << "a short recording's end holds nothing back";
+    EXPECT_EQ(v[6].active, 0) << "released and cleared";
+    EXPECT_EQ(v[7].active, 0) << "legato release, cleared sooner";
+    EXPECT_TRUE(v[8].active == 1 && v[8].velocity == 0.0 && v[8].state == kVoiceFastRelease) << "parked";
+    EXPECT_EQ(v[9].active, 0) << "noise voice ended with its sample";
+    EXPECT_EQ(v[4].attackPos, 99.0);
+    EXPECT_EQ(v[3].dynamicsPos, 9999.0);
+
+    const auto palm = engineAfter("palm_44100");
+    const GuitarVoice* p = palm->engine->poly.voices;
+    for (int index : {0, 1, 2, 3, 5}) {
+        EXPECT_LE(p[index].shaper.cutoff, 3.0) << index << " fell through all three ranges";
+    }
+    EXPECT_EQ(p[4].active, 0) << "released and cleared";
+    EXPECT_TRUE(p[5].active == 1 && p[5].velocity == 0.0) << "parked, still filtered";
+
+    const auto harmonic = engineAfter("harmonic_44100");
+    const GuitarVoice* h = harmonic->engine->poly.voices;
+    EXPECT_EQ(h[3].active, 0) << "harmonic release ran out";
+    EXPECT_EQ(h[0].active, 1);
+    EXPECT_LT(h[0].partials[0], 1.0);
+}
