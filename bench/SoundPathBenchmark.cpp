@@ -109,11 +109,10 @@ void engineOnly(benchmark::State& state) {
     auto engine = std::make_unique<SkarvoldeMaster>(static_cast<float>(kSampleRate), &keyswitches);
     Recording source(190000, pluckFrame);
     startVoices(*engine, source, Voices::Mixed);
+    std::vector<double> mix(kBlockSize);
     for (auto _ : state) {
-        for (int i = 0; i < kBlockSize; ++i) {
-            benchmark::DoNotOptimize(engine->getSampleMix(i, 0, 0, 0.1f, 0.4));
-            engine->stepStepper(i);
-        }
+        engine->renderRun(mix.data(), 0, kBlockSize, 0, 0, 0.4);
+        benchmark::DoNotOptimize(mix.data());
         keepSounding(*engine);
     }
     state.counters["ns_per_sample"] = benchmark::Counter(
@@ -127,10 +126,11 @@ void outputChainOnly(benchmark::State& state) {
     for (int i = 0; i < kBlockSize; ++i) {
         input[i] = 3000.0 * std::sin(i * 0.05);
     }
+    std::vector<double> values(kBlockSize);
     for (auto _ : state) {
-        for (double x : input) {
-            benchmark::DoNotOptimize(applyOutputChain(equalizer, 0.5f, *room, 0.4f, x));
-        }
+        values = input;
+        applyOutputChain(equalizer, 0.5f, *room, 0.4f, values.data(), kBlockSize);
+        benchmark::DoNotOptimize(values.data());
     }
     state.counters["ns_per_sample"] = benchmark::Counter(
         kBlockSize * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -6,6 +6,8 @@
 #include "engine/NoteShaper.h"
 #include "engine/PolyPhonyMaster.h"
 
+#include <cmath>
+
 struct StateClass;
 
 constexpr int kSampleRecordCount = 98; // 96 string takes, palm_down, palm_up
@@ -34,6 +36,9 @@ public:
     // One output sample of every voice, in 16-bit units; then advance the voices by one sample.
     double getSampleMix(int i, int hammer, int portamento, float human, double dynamics);
     void stepStepper(int i);
+    // Output samples first to first + count - 1 of a block into mix, each followed by the voices'
+    // step: getSampleMix and stepStepper sample by sample, with Release read once for the run.
+    void renderRun(double* mix, int first, int count, int hammer, int portamento, double dynamics);
     void resetDeltas();
     // The portamento glide check of a sampled voice that takes part in the output sample.
     void checkGlide(int voice, int hammer, int portamento);
@@ -65,15 +70,32 @@ public:
     double fastReleaseCurve[300];
     NoteShaper::BassBoosta bassBooster;
 
-    // Values of the harmonic voices that the renderer and the stepper would otherwise work out
-    // with a library call per sample; each is worked out again when its input changes.
-    struct HarmonicMemo {
-        float decayRate = 0.0f; // the sample rate that decay belongs to
-        double decay = 0.0;     // 1.016^(-100 / sample rate)
-        struct Step {
-            int note = -1;
-            float bend = 0.0f;
-            double factor = 0.0; // 2^(bend + (note - 52) / 12)
-        } steps[kVoiceCount];
-    } harmonicMemo;
+    // Values derived from a voice's fields that the renderer and the stepper would otherwise work
+    // out with a division or a library call per sample. Each is keyed by what it is worked out
+    // from and worked out again when that changes, so no note start or release has to reset it.
+    struct VoiceMemo {
+        double velocity = std::nan("");
+        double velocityScale = 0.0; // velocity / 120
+        double rampVelocity = std::nan("");
+        double rampDynamics = std::nan("");
+        double rampStep = 0.0; // velocity / (dynamics * 70 + 10) * m
+        // sin and cos of a harmonic voice's phase (see the renderer)
+        struct PhaseStep {
+            double step = std::nan("");
+            double cosine = 0.0;
+            double sine = 0.0;
+        };
+        double phase = std::nan("");
+        double sine = 0.0;
+        double cosine = 0.0;
+        int turnsSinceExact = 0;
+        PhaseStep phaseSteps[2];
+        int nextPhaseStep = 0;
+        // a harmonic voice's phase step: 2^(bend + (note - 52) / 12)
+        int stepNote = -1;
+        float stepBend = 0.0f;
+        double stepFactor = 0.0;
+    } voiceMemos[kVoiceCount];
+    float decayRate = 0.0f; // the sample rate that decay belongs to
+    double decay = 0.0;     // 1.016^(-100 / sample rate)
 };

@@ -71,10 +71,6 @@ inline bool isPalmMuted(const GuitarVoice& voice) {
     return voice.type == kVoiceMutedSoloNote || voice.mode == 1 || voice.mode == 3 || voice.mode == 5;
 }
 
-inline bool isSampled(const GuitarVoice& voice) {
-    return voice.type == kVoiceChordNote || voice.type == kVoiceSoloNote || voice.type == kVoiceMutedSoloNote;
-}
-
 inline void finish(GuitarVoice& voice) {
     if (voice.state == kVoiceFastRelease) {
         voice.park();
@@ -117,12 +113,58 @@ double fetchSampled(GuitarVoice& voice, GuitarSample& record) {
     return interpolate(past, entry, p - j, halve);
 }
 
-// Palm-mute low-pass with its falling cutoff, then the engine's bass booster. The coefficients
-// for the current cutoff may be worked out already.
-double palmMute(SkarvoldeMaster& engine, NoteShaper& shaper, double u, double m, bool coefficientsReady) {
-    if (!coefficientsReady) {
-        shaper.computeCoefficients(engine.sampleRate);
+// What the voices' steps read of the engine and of the parameters, once per run of samples.
+struct Walk {
+    SkarvoldeMaster& engine;
+    int hammer;
+    int portamento;
+    double dynamics;
+    double m;                 // one output sample in 44.1 kHz samples
+    float releaseSpeed;       // Release * 0.6, single precision
+    double releaseStep;       // release curve step, ((0.61 - r0) + 0.5) * m with r0 = releaseSpeed
+    double legatoReleaseStep; // the same with r0 = 0
+    double ageStep;           // glide clock per sample
+    double harmonicDecay;     // k of the harmonic partials
+    double harmonicRelease;   // b of the harmonic release
+
+    Walk(SkarvoldeMaster& engine, int hammer, int portamento, double dynamics)
+        : engine(engine), hammer(hammer), portamento(portamento), dynamics(dynamics),
+          m(44100.0 / static_cast<double>(engine.sampleRate)),
+          releaseSpeed(static_cast<float>(relaxedLoad(engine.release)) * 0.6f),
+          releaseStep(((0.61 - releaseSpeed) + 0.5) * m), legatoReleaseStep(((0.61 - 0.0f) + 0.5) * m),
+          ageStep(0.1 * static_cast<double>(engine.rateRatio)),
+          harmonicRelease((0.001 * static_cast<double>(releaseSpeed) + 0.999) * 0.992) {
+        if (engine.decayRate != engine.sampleRate) {
+            engine.decayRate = engine.sampleRate;
+            engine.decay = std::exp(-0.015873349156290163 * (1.0 / engine.sampleRate) / 0.01);
+        }
+        harmonicDecay = engine.decay;
     }
+};
+
+using VoiceMemo = SkarvoldeMaster::VoiceMemo;
+
+inline double velocityScale(VoiceMemo& memo, double velocity) {
+    if (!(memo.velocity == velocity)) {
+        memo.velocity = velocity;
+        memo.velocityScale = velocity / 120.0;
+    }
+    return memo.velocityScale;
+}
+
+inline double rampStep(VoiceMemo& memo, double velocity, const Walk& w) {
+    if (!(memo.rampVelocity == velocity && memo.rampDynamics == w.dynamics)) {
+        memo.rampVelocity = velocity;
+        memo.rampDynamics = w.dynamics;
+        memo.rampStep = velocity / (w.dynamics * 70.0 + 10.0) * w.m;
+    }
+    return memo.rampStep;
+}
+
+// Palm-mute low-pass with its falling cutoff, then the engine's bass booster.
+[[gnu::always_inline]] inline double palmMute(SkarvoldeMaster& engine, NoteShaper& shaper, double u,
+                                              double m) {
+    shaper.computeCoefficients(engine.sampleRate);
     if (shaper.cutoff < 3.0) {
         shaper.cutoff = 3.0;
     } else if (shaper.cutoff < 150.0) {
@@ -156,14 +198,14 @@ double palmMute(SkarvoldeMaster& engine, NoteShaper& shaper, double u, double m,
 
 // Shapes u by the envelope of the voice's state; answers false when the envelope has run out.
 // Noise voices know only the attack and the release.
-[[gnu::always_inline]] inline bool applyEnvelope(const SkarvoldeMaster& engine, GuitarVoice& voice, double& u,
-                                                 double m, float r0, bool sampled) {
+[[gnu::always_inline]] inline bool applyEnvelope(const Walk& w, GuitarVoice& voice, double& u, bool sampled) {
+    const SkarvoldeMaster& engine = w.engine;
     switch (voice.state) {
     case kVoicePlaying:
         if (voice.startDelay > 0.0) {
             return true;
         }
-        advanceOnCurve(voice.attackPos, (voice.velocity - 1.0) * 0.25 + m, kLastAttack);
+        advanceOnCurve(voice.attackPos, (voice.velocity - 1.0) * 0.25 + w.m, kLastAttack);
         voice.level = engine.attackCurve[curveIndex(voice.attackPos, kLastAttack)];
         u *= voice.level;
         return true;
@@ -171,30 +213,31 @@ double palmMute(SkarvoldeMaster& engine, NoteShaper& shaper, double u, double m,
         if (!sampled || voice.startDelay > 0.0) {
             return true;
         }
-        advanceOnCurve(voice.attackPos, m, kLastFastAttack);
+        advanceOnCurve(voice.attackPos, w.m, kLastFastAttack);
         voice.fastReleasePos = 0.0;
         voice.level = engine.fastAttackCurve[curveIndex(voice.attackPos, kLastFastAttack)];
         u *= voice.level;
         return true;
     case kVoiceRelease: {
-        advanceOnCurve(voice.releasePos, ((0.61 - r0) + 0.5) * m, kLastRelease);
-        const double w = engine.releaseCurve[curveIndex(voice.releasePos, kLastRelease)];
-        if (w <= kEnvelopeEnd) {
+        advanceOnCurve(voice.releasePos, voice.legato == 1 ? w.legatoReleaseStep : w.releaseStep,
+                       kLastRelease);
+        const double level = engine.releaseCurve[curveIndex(voice.releasePos, kLastRelease)];
+        if (level <= kEnvelopeEnd) {
             return false;
         }
-        u *= w * voice.level;
+        u *= level * voice.level;
         return true;
     }
     case kVoiceFastRelease: {
         if (!sampled) {
             return true;
         }
-        advanceOnCurve(voice.fastReleasePos, m, kLastFastRelease);
-        const double w = engine.fastReleaseCurve[curveIndex(voice.fastReleasePos, kLastFastRelease)];
-        if (w <= kEnvelopeEnd) {
+        advanceOnCurve(voice.fastReleasePos, w.m, kLastFastRelease);
+        const double level = engine.fastReleaseCurve[curveIndex(voice.fastReleasePos, kLastFastRelease)];
+        if (level <= kEnvelopeEnd) {
             return false;
         }
-        u *= w * voice.level;
+        u *= level * voice.level;
         return true;
     }
     default:
@@ -202,29 +245,28 @@ double palmMute(SkarvoldeMaster& engine, NoteShaper& shaper, double u, double m,
     }
 }
 
-double renderSampled(SkarvoldeMaster& engine, GuitarVoice& voice, GuitarSample& record, double m,
-                     float releaseSpeed, double dynamics, bool coefficientsReady) {
+[[gnu::always_inline]] inline double renderSampled(const Walk& w, GuitarVoice& voice, VoiceMemo& memo,
+                                                   GuitarSample& record) {
     if (voice.link == 1 && voice.type == kVoiceSoloNote) {
-        voice.age += 0.1 * static_cast<double>(engine.rateRatio);
+        voice.age += w.ageStep;
     }
     double u = fetchSampled(voice, record);
     if (isPalmMuted(voice) && voice.startDelay <= 0.0) {
-        u = palmMute(engine, voice.shaper, u, m, coefficientsReady);
+        u = palmMute(w.engine, voice.shaper, u, w.m);
     }
-    const float r0 = voice.legato == 1 ? 0.0f : releaseSpeed;
     if (voice.velocity < 100.0) {
-        advanceOnCurve(voice.dynamicsPos, voice.velocity / (dynamics * 70.0 + 10.0) * m, kLastDynamics);
-        u *= engine.dynamicsCurve[curveIndex(voice.dynamicsPos, kLastDynamics)];
+        advanceOnCurve(voice.dynamicsPos, rampStep(memo, voice.velocity, w), kLastDynamics);
+        u *= w.engine.dynamicsCurve[curveIndex(voice.dynamicsPos, kLastDynamics)];
     }
-    if (!applyEnvelope(engine, voice, u, m, r0, true)) {
+    if (!applyEnvelope(w, voice, u, true)) {
         finish(voice);
         return 0.0;
     }
-    return u * kSampledGain * (voice.velocity / 120.0);
+    return u * kSampledGain * velocityScale(memo, voice.velocity);
 }
 
-double renderNoise(const SkarvoldeMaster& engine, GuitarVoice& voice, const GuitarSample& record, double m,
-                   float releaseSpeed) {
+[[gnu::always_inline]] inline double renderNoise(const Walk& w, GuitarVoice& voice,
+                                                 const GuitarSample& record) {
     const double p = voice.position;
     if (p >= record.headFrames - 1) {
         // Palm noises have no past buffer: the end of the head ends the voice, whatever its state.
@@ -237,19 +279,62 @@ double renderNoise(const SkarvoldeMaster& engine, GuitarVoice& voice, const Guit
         voice.pastStarted = 0.0;
         u = interpolate(record.head, j, p - j, voice.mode != -1);
     }
-    const float r0 = voice.legato == 1 ? 0.0f : releaseSpeed;
-    if (!applyEnvelope(engine, voice, u, m, r0, false)) {
+    if (!applyEnvelope(w, voice, u, false)) {
         finish(voice);
         return 0.0;
     }
     return u * voice.velocity / 120.0;
 }
 
+// At most this many turns of the sine pair follow each other before it is taken from the library
+// again: their rounding errors add up to far less than 1e-10 of full scale.
+constexpr int kTurnsBetweenExactSines = 256;
+
+// sin and cos of a harmonic voice's phase. The phase moves by one of very few steps (its step
+// rounded to the spacing of doubles where the phase lies), so the last pair is turned on by the
+// step it moved, with that step's own sine and cosine kept, in place of two library calls per
+// sample; a step not seen before, and every kTurnsBetweenExactSines turns, take the library's.
+[[gnu::always_inline]] inline void phaseSines(VoiceMemo& memo, double phase, double& sine, double& cosine) {
+    if (phase != memo.phase) {
+        const double step = phase - memo.phase;
+        const VoiceMemo::PhaseStep* known = nullptr;
+        for (const VoiceMemo::PhaseStep& candidate : memo.phaseSteps) {
+            if (candidate.step == step) {
+                known = &candidate;
+            }
+        }
+        if (known != nullptr && memo.turnsSinceExact < kTurnsBetweenExactSines) {
+            const double s = memo.sine * known->cosine + memo.cosine * known->sine;
+            const double c = memo.cosine * known->cosine - memo.sine * known->sine;
+            memo.sine = s;
+            memo.cosine = c;
+            ++memo.turnsSinceExact;
+        } else {
+            memo.sine = std::sin(phase);
+            memo.cosine = std::cos(phase);
+            memo.turnsSinceExact = 0;
+            // Only small steps are worth keeping: the step from an earlier note's phase is not one.
+            if (known == nullptr && std::fabs(step) < 1.0) {
+                VoiceMemo::PhaseStep& slot = memo.phaseSteps[memo.nextPhaseStep];
+                memo.nextPhaseStep ^= 1;
+                slot.step = step;
+                slot.sine = std::sin(step);
+                slot.cosine = std::cos(step);
+            }
+        }
+        memo.phase = phase;
+    }
+    sine = memo.sine;
+    cosine = memo.cosine;
+}
+
 // Five sine partials whose amplitudes decay by the phase reached; in release a decay measured
 // from the phase at the moment of release.
-double renderHarmonic(SkarvoldeMaster& engine, GuitarVoice& voice, double k, float releaseSpeed) {
-    const double q = voice.pitchRatio + static_cast<double>(engine.pitchBend);
+[[gnu::always_inline]] inline double renderHarmonic(const Walk& w, GuitarVoice& voice, VoiceMemo& memo) {
+    const double bend = w.engine.pitchBend;
+    const double q = voice.pitchRatio + bend;
     const double phi = voice.position;
+    const double k = w.harmonicDecay;
     double* partial = voice.partials;
     if (phi > 8.0 * q && phi < 40.0 * q) {
         partial[0] *= 0.998 * k;
@@ -264,10 +349,11 @@ double renderHarmonic(SkarvoldeMaster& engine, GuitarVoice& voice, double k, flo
         partial[3] *= 0.999996 * k;
         partial[4] *= 0.999996 * k;
     }
-    const double v = voice.velocity / 120.0;
+    const double v = velocityScale(memo, voice.velocity);
     // sin 2phi to sin 6phi from one sine and cosine by the angle-sum rules.
-    const double s1 = std::sin(phi);
-    const double c1 = std::cos(phi);
+    double s1;
+    double c1;
+    phaseSines(memo, phi, s1, c1);
     const double s2 = 2.0 * s1 * c1;
     const double c2 = (c1 - s1) * (c1 + s1);
     const double s3 = s2 * c1 + c2 * s1;
@@ -281,10 +367,8 @@ double renderHarmonic(SkarvoldeMaster& engine, GuitarVoice& voice, double k, flo
                     1000.0 * partial[3] * s5) +
                3.0 * v * (1000.0 * partial[4] * s6);
     if (voice.state == kVoiceRelease) {
-        const double b = (0.001 * static_cast<double>(releaseSpeed) + 0.999) * 0.992;
-        const double e =
-            (static_cast<double>(engine.pitchBend) + voice.pitchRatio) * phi - voice.shaper.startLevel;
-        const double d = std::pow(b, e);
+        const double e = (bend + voice.pitchRatio) * phi - voice.shaper.startLevel;
+        const double d = std::pow(w.harmonicRelease, e);
         if (d < kHarmonicEnd) {
             voice.clear();
             return 0.0;
@@ -294,26 +378,13 @@ double renderHarmonic(SkarvoldeMaster& engine, GuitarVoice& voice, double k, flo
     return s * v;
 }
 
-} // namespace
-
-double SkarvoldeMaster::getSampleMix(int i, int hammer, int portamento, float human, double dynamics) {
-    const double m = 44100.0 / static_cast<double>(sampleRate);
-    const float releaseSpeed = static_cast<float>(relaxedLoad(release)) * 0.6f;
-    const double now = i;
-    // The palm-mute coefficients follow from each voice's cutoff alone: working them out for all
-    // sounding palm-muted voices first lets their divisions overlap. A set-up during the walk
-    // works out its own.
-    unsigned coefficientsReady = 0;
-    for (int index = 0; index < kVoiceCount; ++index) {
-        GuitarVoice& voice = poly.voices[index];
-        if (voice.active == 1 && isSampled(voice) && isPalmMuted(voice) && voice.startDelay <= 0.0) {
-            voice.shaper.computeCoefficients(sampleRate);
-            coefficientsReady |= 1u << index;
-        }
-    }
+// One output sample of every voice, in voice order.
+[[gnu::always_inline]] inline double walkVoices(const Walk& w, double now) {
+    SkarvoldeMaster& engine = w.engine;
     double sum = 0.0;
     for (int index = 0; index < kVoiceCount; ++index) {
-        GuitarVoice& voice = poly.voices[index];
+        GuitarVoice& voice = engine.poly.voices[index];
+        VoiceMemo& memo = engine.voiceMemos[index];
         switch (voice.type) {
         case kVoiceChordNote:
         case kVoiceSoloNote:
@@ -323,26 +394,24 @@ double SkarvoldeMaster::getSampleMix(int i, int hammer, int portamento, float hu
             if (record == nullptr || now < voice.startTime) {
                 break;
             }
-            checkGlide(index, hammer, portamento);
+            // Only a portamento voice can take a glide step.
+            if (voice.link == 1) {
+                engine.checkGlide(index, w.hammer, w.portamento);
+            }
             if (voice.active == 1) {
-                sum += renderSampled(*this, voice, *record, m, releaseSpeed, dynamics,
-                                     (coefficientsReady >> index & 1u) != 0);
+                sum += renderSampled(w, voice, memo, *record);
             }
             break;
         }
         case kVoiceHarmonic:
             if (voice.active == 1 && now >= voice.startTime) {
-                if (harmonicMemo.decayRate != sampleRate) {
-                    harmonicMemo.decayRate = sampleRate;
-                    harmonicMemo.decay = std::exp(-0.015873349156290163 * (1.0 / sampleRate) / 0.01);
-                }
-                sum += renderHarmonic(*this, voice, harmonicMemo.decay, releaseSpeed);
+                sum += renderHarmonic(w, voice, memo);
             }
             break;
         case kVoiceNoise: {
             const GuitarSample* record = playableRecord(voice, voice.take + 2);
             if (record != nullptr && now >= voice.startTime && voice.active == 1) {
-                sum += renderNoise(*this, voice, *record, m, releaseSpeed);
+                sum += renderNoise(w, voice, *record);
             }
             break;
         }
@@ -353,30 +422,60 @@ double SkarvoldeMaster::getSampleMix(int i, int hammer, int portamento, float hu
     return sum;
 }
 
-void SkarvoldeMaster::stepStepper(int i) {
-    const double now = i;
-    const double delayStep = 44100.0 / static_cast<double>(sampleRate);
-    const double bend = pitchBend;
-    const double phaseStep = (2.0 * std::numbers::pi / static_cast<double>(sampleRate)) * 82.4069;
+// What the voices' advance reads of the engine, once per run.
+struct Steps {
+    double delayStep;
+    double bend;
+    double phaseStep;
+    double rate;
+
+    explicit Steps(const SkarvoldeMaster& engine)
+        : delayStep(44100.0 / static_cast<double>(engine.sampleRate)), bend(engine.pitchBend),
+          phaseStep((2.0 * std::numbers::pi / static_cast<double>(engine.sampleRate)) * 82.4069),
+          rate(engine.rateRatio) {}
+};
+
+[[gnu::always_inline]] inline void stepVoices(SkarvoldeMaster& engine, const Steps& steps, double now) {
     for (int index = 0; index < kVoiceCount; ++index) {
-        GuitarVoice& voice = poly.voices[index];
+        GuitarVoice& voice = engine.poly.voices[index];
         if (voice.active != 1 || now < voice.startTime) {
             continue;
         }
         if (voice.startDelay > 0.0) {
-            voice.startDelay -= delayStep;
+            voice.startDelay -= steps.delayStep;
         } else if (voice.type == kVoiceHarmonic) {
             // Here the bend moves the exponent: a quarter octave either way.
-            HarmonicMemo::Step& step = harmonicMemo.steps[index];
-            if (step.note != voice.note || step.bend != pitchBend) {
-                step.note = voice.note;
-                step.bend = pitchBend;
-                step.factor = std::exp2(bend + (voice.note - 52) / 12.0);
+            VoiceMemo& memo = engine.voiceMemos[index];
+            if (memo.stepNote != voice.note || memo.stepBend != engine.pitchBend) {
+                memo.stepNote = voice.note;
+                memo.stepBend = engine.pitchBend;
+                memo.stepFactor = std::exp2(steps.bend + (voice.note - 52) / 12.0);
             }
-            voice.position += phaseStep * step.factor;
+            voice.position += steps.phaseStep * memo.stepFactor;
         } else {
-            voice.position += (bend + voice.pitchRatio) * static_cast<double>(rateRatio);
+            voice.position += (steps.bend + voice.pitchRatio) * steps.rate;
         }
+    }
+}
+
+} // namespace
+
+double SkarvoldeMaster::getSampleMix(int i, int hammer, int portamento, float human, double dynamics) {
+    return walkVoices(Walk(*this, hammer, portamento, dynamics), i);
+}
+
+void SkarvoldeMaster::stepStepper(int i) {
+    stepVoices(*this, Steps(*this), i);
+}
+
+void SkarvoldeMaster::renderRun(double* mix, int first, int count, int hammer, int portamento,
+                                double dynamics) {
+    const Walk walk(*this, hammer, portamento, dynamics);
+    const Steps steps(*this);
+    for (int k = 0; k < count; ++k) {
+        const double now = first + k;
+        mix[k] = walkVoices(walk, now);
+        stepVoices(*this, steps, now);
     }
 }
 

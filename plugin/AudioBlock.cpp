@@ -6,6 +6,7 @@
 #include "plugin/OutputChain.h"
 #include "plugin/SkarvoldeGuitar.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr uint32_t kIdleSilenceMs = 30000;
 constexpr uint32_t kIdlePurgeMs = 45000;
 constexpr double kOutputScale = 0x1p-15;
+// Samples rendered at a time between queued events; parameter changes take effect per run.
+constexpr int32_t kRunLength = 256;
 
 void writeSilence(float* left, float* right, int32_t sampleFrames) {
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(sampleFrames);
@@ -76,26 +79,43 @@ void SkarvoldeGuitar::processBlock(float** outputs, int32_t sampleFrames) {
 void SkarvoldeGuitar::renderBlock(float* left, float* right, int32_t sampleFrames) {
     SkarvoldeMaster& engine = *master;
     Equalizer& equalizer = *engine.equalizer;
-    for (int32_t i = 0; i < sampleFrames; ++i) {
+    double mix[kRunLength];
+    for (int32_t first = 0; first < sampleFrames;) {
         if (pendingCount > 0) {
-            processMIDI(i);
+            processMIDI(first);
         }
-        const double mix = engine.getSampleMix(
-            i, relaxedLoad(valueOf(kHammer)).whole, relaxedLoad(valueOf(kPortamentoSwitch)).whole,
-            relaxedLoad(valueOf(kHuman)).real, relaxedLoad(valueOf(kDynamics)).real);
+        // Nothing reaches the engine from outside until the next queued event is due.
+        const int32_t count = std::min(nextEventIndex(first, sampleFrames), first + kRunLength) - first;
+        engine.renderRun(mix, first, count, relaxedLoad(valueOf(kHammer)).whole,
+                         relaxedLoad(valueOf(kPortamentoSwitch)).whole, relaxedLoad(valueOf(kDynamics)).real);
         // Only the engine's own sound counts as activity, not the room's echo of it.
-        if (mix != 0.0) {
+        if (std::any_of(mix, mix + count, [](double x) { return x != 0.0; })) {
             lastActivityTick = os::tickCount();
         }
-        const double y = applyOutputChain(equalizer, relaxedLoad(engine.gain), roomDelay,
-                                          relaxedLoad(valueOf(kRoom)).real, mix);
-        const float out = static_cast<float>(y * kOutputScale);
-        if (left != nullptr) {
-            left[i] = out;
+        applyOutputChain(equalizer, relaxedLoad(engine.gain), roomDelay, relaxedLoad(valueOf(kRoom)).real,
+                         mix, count);
+        for (int32_t k = 0; k < count; ++k) {
+            const float out = static_cast<float>(mix[k] * kOutputScale);
+            if (left != nullptr) {
+                left[first + k] = out;
+            }
+            if (right != nullptr) {
+                right[first + k] = out;
+            }
         }
-        if (right != nullptr) {
-            right[i] = out;
-        }
-        engine.stepStepper(i);
+        first += count;
     }
+}
+
+int32_t SkarvoldeGuitar::nextEventIndex(int32_t after, int32_t sampleFrames) const {
+    int32_t next = sampleFrames;
+    if (pendingCount > 0) {
+        for (int32_t slot = 0; slot < queueCapacity; ++slot) {
+            const int32_t offset = eventQueue[slot].offset;
+            if (offset != kFreeSlot && offset > after && offset < next) {
+                next = offset;
+            }
+        }
+    }
+    return next;
 }

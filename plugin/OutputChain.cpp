@@ -90,6 +90,9 @@ double addRoom(cwaveguide& room, float r, double x) {
     return z;
 }
 
-double applyOutputChain(Equalizer& equalizer, float gain, cwaveguide& room, float r, double x) {
-    return addRoom(room, r, distort(equalizer, gain, equalize(equalizer, x)));
+void applyOutputChain(Equalizer& equalizer, float gain, cwaveguide& room, float r, double* values,
+                      int count) {
+    for (int k = 0; k < count; ++k) {
+        values[k] = addRoom(room, r, distort(equalizer, gain, equalize(equalizer, values[k])));
+    }
 }

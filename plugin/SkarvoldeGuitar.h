@@ -75,6 +75,8 @@ public:
 private:
     void processBlock(float** outputs, int32_t sampleFrames);
     void renderBlock(float* left, float* right, int32_t sampleFrames);
+    // The index of the first queued event due after the given one, or sampleFrames when none is.
+    int32_t nextEventIndex(int32_t after, int32_t sampleFrames) const;
     // After a rendered block the queued events still waiting come n samples nearer.
     void lowerQueueOffsets(int32_t sampleFrames);
     // The body of setProgram, also run by the constructor before any engine exists.
