@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <numbers>
+
 // Per-voice palm-mute low-pass and the release reference of a voice.
 //
 // tone, loFq and hiFq are written by the parameter push on whatever thread sets a parameter
@@ -37,3 +40,22 @@ struct NoteShaper {
         double cap = 0.0;
     };
 };
+
+// Inline: the renderer works the coefficients out for every palm-muted sample.
+inline void NoteShaper::computeCoefficients(float sampleRate) {
+    constexpr double pi = std::numbers::pi;
+    const double x = cutoff * 0.5 * pi / static_cast<double>(sampleRate);
+    const double magnitude = std::fabs(x);
+    // A fixed polynomial in place of a library function: the filter's sound depends on it.
+    const double warped = (pi / 4.0) * x - (magnitude - 1.0) * x * (0.2447 + 0.0663 * magnitude);
+    c = static_cast<float>(1.0 / warped);
+    resonance = 1.4f;
+    const float rc = resonance * c;
+    const float cc = c * c;
+    a1 = static_cast<float>(1.0 / (static_cast<double>(rc) + 1.0 + static_cast<double>(cc)));
+    a3 = a1;
+    a2 = a1 + a1;
+    b1 = static_cast<float>((1.0 - static_cast<double>(cc)) * 2.0 * static_cast<double>(a1));
+    b2 = static_cast<float>((1.0 - static_cast<double>(rc) + static_cast<double>(cc)) *
+                            static_cast<double>(a1));
+}

@@ -79,6 +79,17 @@ public:
         double rampVelocity = std::nan("");
         double rampDynamics = std::nan("");
         double rampStep = 0.0; // velocity / (dynamics * 70 + 10) * m
+        // palm-mute coefficients of the last two cutoffs: once below 3 Hz the cutoff alternates
+        // between two values, and with Lo FQ at 1 it stays on one
+        struct Coefficients {
+            double cutoff = std::nan("");
+            float c = 0.0f;
+            float a1 = 0.0f;
+            float a2 = 0.0f;
+            float b1 = 0.0f;
+            float b2 = 0.0f;
+        } coefficients[2];
+        int nextCoefficients = 0;
         // sin and cos of a harmonic voice's phase (see the renderer)
         struct PhaseStep {
             double step = std::nan("");

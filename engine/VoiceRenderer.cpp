@@ -18,6 +18,8 @@ constexpr double kEnvelopeEnd = 0.01;
 constexpr double kHarmonicEnd = 0.001;
 constexpr double kChordNoteScale = 0.5;
 constexpr double kSampledGain = 1.8;
+// Samples that the run renderer takes voice by voice at a time.
+constexpr int kRunChunk = 32;
 
 // Moves a curve read position on while it is below the curve's last index. Whatever the step (it
 // follows parameter values, which a host may send as anything), the position stays on the curve:
@@ -71,6 +73,10 @@ inline bool isPalmMuted(const GuitarVoice& voice) {
     return voice.type == kVoiceMutedSoloNote || voice.mode == 1 || voice.mode == 3 || voice.mode == 5;
 }
 
+inline bool isSampled(const GuitarVoice& voice) {
+    return voice.type == kVoiceChordNote || voice.type == kVoiceSoloNote || voice.type == kVoiceMutedSoloNote;
+}
+
 inline void finish(GuitarVoice& voice) {
     if (voice.state == kVoiceFastRelease) {
         voice.park();
@@ -79,38 +85,119 @@ inline void finish(GuitarVoice& voice) {
     }
 }
 
+// The fields of a voice that its samples move. The walk takes them from the voice and puts them
+// back for every sample; a run keeps them in registers while it renders the voice.
+struct Motion {
+    double position;
+    double pastStarted;
+    double startDelay;
+    double age;
+    double dynamicsPos;
+    double attackPos;
+    double releasePos;
+    double fastReleasePos;
+    double level;
+
+    explicit Motion(const GuitarVoice& v)
+        : position(v.position), pastStarted(v.pastStarted), startDelay(v.startDelay), age(v.age),
+          dynamicsPos(v.dynamicsPos), attackPos(v.attackPos), releasePos(v.releasePos),
+          fastReleasePos(v.fastReleasePos), level(v.level) {}
+
+    void storeInto(GuitarVoice& v) const {
+        v.position = position;
+        v.pastStarted = pastStarted;
+        v.startDelay = startDelay;
+        v.age = age;
+        v.dynamicsPos = dynamicsPos;
+        v.attackPos = attackPos;
+        v.releasePos = releasePos;
+        v.fastReleasePos = fastReleasePos;
+        v.level = level;
+    }
+};
+
+// The fields of a voice that its samples only read; they change when the voice finishes.
+struct Traits {
+    int type;
+    int state;
+    int link;
+    uint8_t legato;
+    bool halve; // chord notes play at half level
+    bool palmMuted;
+    double velocity;
+    double pitchRatio;
+    double startLevel;
+
+    explicit Traits(const GuitarVoice& v)
+        : type(v.type), state(v.state), link(v.link), legato(v.legato), halve(v.mode != -1),
+          palmMuted(isPalmMuted(v)), velocity(v.velocity), pitchRatio(v.pitchRatio),
+          startLevel(v.shaper.startLevel) {}
+};
+
+// The low-pass state of a shaper, without the parameter values that the parameter push may be
+// rewriting meanwhile, so that a run can keep it in registers.
+NoteShaper filterOf(const NoteShaper& shaper) {
+    NoteShaper filter;
+    filter.c = shaper.c;
+    filter.resonance = shaper.resonance;
+    filter.a1 = shaper.a1;
+    filter.a2 = shaper.a2;
+    filter.a3 = shaper.a3;
+    filter.b1 = shaper.b1;
+    filter.b2 = shaper.b2;
+    filter.in1 = shaper.in1;
+    filter.in2 = shaper.in2;
+    filter.out1 = shaper.out1;
+    filter.out2 = shaper.out2;
+    filter.cutoff = shaper.cutoff;
+    return filter;
+}
+
+void storeFilter(NoteShaper& shaper, const NoteShaper& filter) {
+    shaper.c = filter.c;
+    shaper.resonance = filter.resonance;
+    shaper.a1 = filter.a1;
+    shaper.a2 = filter.a2;
+    shaper.a3 = filter.a3;
+    shaper.b1 = filter.b1;
+    shaper.b2 = filter.b2;
+    shaper.in1 = filter.in1;
+    shaper.in2 = filter.in2;
+    shaper.out1 = filter.out1;
+    shaper.out2 = filter.out2;
+    shaper.cutoff = filter.cutoff;
+}
+
 // The sampled voice's working value at its position: the head, then (for a full head) the past
 // buffer, which it enters once at frame n + 1. Silence where nothing is loaded or the recording
 // has ended.
-double fetchSampled(GuitarVoice& voice, GuitarSample& record) {
+[[gnu::always_inline]] inline double fetchSampled(Motion& motion, const GuitarSample& record, bool halve) {
     const int n = record.headFrames;
-    double p = voice.position;
-    const bool halve = voice.mode != -1;
+    double p = motion.position;
     if (p >= 0.0 && p < n - 1) {
         const int j = static_cast<int>(p);
-        voice.pastStarted = 0.0;
+        motion.pastStarted = 0.0;
         return interpolate(record.head, j, p - j, halve);
     }
     if (!(p >= 0.0) || n <= kLongestShortHead) {
         return 0.0;
     }
-    const int pastFrames = std::atomic_ref<int>(record.pastFrames).load(std::memory_order_acquire);
-    if (p >= pastFrames) {
+    const PastBufferView past = pastBufferView(record);
+    if (p >= past.frames) {
         return 0.0;
     }
-    if (voice.pastStarted == 0.0) {
-        voice.pastStarted = 1.0;
-        voice.position = n + 1;
-        p = voice.position;
+    if (motion.pastStarted == 0.0) {
+        motion.pastStarted = 1.0;
+        motion.position = n + 1;
+        p = motion.position;
     }
-    const int16_t* past = std::atomic_ref<int16_t*>(record.pastBuffer).load(std::memory_order_acquire);
     const int j = static_cast<int>(p);
     // The past buffer begins at the head's middle frame.
     const int entry = j - static_cast<int>(n * 0.5);
-    if (past == nullptr || entry < 0 || entry + 1 >= pastFrames) {
+    if (past.buffer == nullptr || entry < 0 || entry + 1 >= past.frames) {
         return 0.0;
     }
-    return interpolate(past, entry, p - j, halve);
+    return interpolate(past.buffer, entry, p - j, halve);
 }
 
 // What the voices' steps read of the engine and of the parameters, once per run of samples.
@@ -161,29 +248,55 @@ inline double rampStep(VoiceMemo& memo, double velocity, const Walk& w) {
     return memo.rampStep;
 }
 
-// Palm-mute low-pass with its falling cutoff, then the engine's bass booster.
-[[gnu::always_inline]] inline double palmMute(SkarvoldeMaster& engine, NoteShaper& shaper, double u,
-                                              double m) {
-    shaper.computeCoefficients(engine.sampleRate);
-    if (shaper.cutoff < 3.0) {
-        shaper.cutoff = 3.0;
-    } else if (shaper.cutoff < 150.0) {
-        shaper.cutoff -= static_cast<double>(1.0f - relaxedLoad(shaper.loFq)) * 0.017 * m;
-    } else if (shaper.cutoff < 280.0) {
-        shaper.cutoff -= static_cast<double>(1.0f - relaxedLoad(shaper.hiFq)) * 0.057 * m;
+// The low-pass coefficients for the filter's cutoff, from the memo when they were worked out for
+// one of the last two cutoffs.
+[[gnu::always_inline]] inline void coefficientsFor(NoteShaper& filter, VoiceMemo& memo, float sampleRate) {
+    for (const VoiceMemo::Coefficients& known : memo.coefficients) {
+        if (known.cutoff == filter.cutoff) {
+            filter.c = known.c;
+            filter.resonance = 1.4f;
+            filter.a1 = known.a1;
+            filter.a2 = known.a2;
+            filter.a3 = known.a1;
+            filter.b1 = known.b1;
+            filter.b2 = known.b2;
+            return;
+        }
+    }
+    filter.computeCoefficients(sampleRate);
+    memo.coefficients[memo.nextCoefficients] = {filter.cutoff, filter.c,  filter.a1,
+                                                filter.a2,     filter.b1, filter.b2};
+    memo.nextCoefficients ^= 1;
+}
+
+// Palm-mute low-pass with its falling cutoff; the fall follows the parameter values of source,
+// the voice's own shaper.
+[[gnu::always_inline]] inline float lowPass(const Walk& w, NoteShaper& filter, NoteShaper& source,
+                                            VoiceMemo& memo, double u) {
+    coefficientsFor(filter, memo, w.engine.sampleRate);
+    if (filter.cutoff < 3.0) {
+        filter.cutoff = 3.0;
+    } else if (filter.cutoff < 150.0) {
+        filter.cutoff -= static_cast<double>(1.0f - relaxedLoad(source.loFq)) * 0.017 * w.m;
+    } else if (filter.cutoff < 280.0) {
+        filter.cutoff -= static_cast<double>(1.0f - relaxedLoad(source.hiFq)) * 0.057 * w.m;
     } else {
-        shaper.cutoff -= static_cast<double>(1.0f - relaxedLoad(shaper.tone)) * 0.72 * m;
+        filter.cutoff -= static_cast<double>(1.0f - relaxedLoad(source.tone)) * 0.72 * w.m;
     }
     const float x = static_cast<float>(u);
-    const float y = shaper.a1 * x + shaper.a2 * shaper.in1 + shaper.a1 * shaper.in2 -
-                    shaper.b1 * shaper.out1 - shaper.b2 * shaper.out2;
-    shaper.in2 = shaper.in1;
-    shaper.in1 = x;
-    shaper.out2 = shaper.out1;
-    shaper.out1 = y;
+    const float y = filter.a1 * x + filter.a2 * filter.in1 + filter.a1 * filter.in2 -
+                    filter.b1 * filter.out1 - filter.b2 * filter.out2;
+    filter.in2 = filter.in1;
+    filter.in1 = x;
+    filter.out2 = filter.out1;
+    filter.out1 = y;
+    return y;
+}
 
+// The engine's bass booster after the low-pass; its state is shared by the palm-muted voices,
+// stepped once for each of them per sample in voice order.
+[[gnu::always_inline]] inline double boost(NoteShaper::BassBoosta& booster, float y) {
     using Booster = NoteShaper::BassBoosta;
-    Booster& booster = engine.bassBooster;
     const double b = static_cast<double>(y) * 0x1p-15;
     booster.cap = (Booster::selectivity * booster.cap + b) * Booster::gain1;
     const double z = b + Booster::ratio * booster.cap;
@@ -198,46 +311,46 @@ inline double rampStep(VoiceMemo& memo, double velocity, const Walk& w) {
 
 // Shapes u by the envelope of the voice's state; answers false when the envelope has run out.
 // Noise voices know only the attack and the release.
-[[gnu::always_inline]] inline bool applyEnvelope(const Walk& w, GuitarVoice& voice, double& u, bool sampled) {
+[[gnu::always_inline]] inline bool applyEnvelope(const Walk& w, const Traits& t, Motion& motion, double& u,
+                                                 bool sampled) {
     const SkarvoldeMaster& engine = w.engine;
-    switch (voice.state) {
+    switch (t.state) {
     case kVoicePlaying:
-        if (voice.startDelay > 0.0) {
+        if (motion.startDelay > 0.0) {
             return true;
         }
-        advanceOnCurve(voice.attackPos, (voice.velocity - 1.0) * 0.25 + w.m, kLastAttack);
-        voice.level = engine.attackCurve[curveIndex(voice.attackPos, kLastAttack)];
-        u *= voice.level;
+        advanceOnCurve(motion.attackPos, (t.velocity - 1.0) * 0.25 + w.m, kLastAttack);
+        motion.level = engine.attackCurve[curveIndex(motion.attackPos, kLastAttack)];
+        u *= motion.level;
         return true;
     case kVoiceHandover:
-        if (!sampled || voice.startDelay > 0.0) {
+        if (!sampled || motion.startDelay > 0.0) {
             return true;
         }
-        advanceOnCurve(voice.attackPos, w.m, kLastFastAttack);
-        voice.fastReleasePos = 0.0;
-        voice.level = engine.fastAttackCurve[curveIndex(voice.attackPos, kLastFastAttack)];
-        u *= voice.level;
+        advanceOnCurve(motion.attackPos, w.m, kLastFastAttack);
+        motion.fastReleasePos = 0.0;
+        motion.level = engine.fastAttackCurve[curveIndex(motion.attackPos, kLastFastAttack)];
+        u *= motion.level;
         return true;
     case kVoiceRelease: {
-        advanceOnCurve(voice.releasePos, voice.legato == 1 ? w.legatoReleaseStep : w.releaseStep,
-                       kLastRelease);
-        const double level = engine.releaseCurve[curveIndex(voice.releasePos, kLastRelease)];
+        advanceOnCurve(motion.releasePos, t.legato == 1 ? w.legatoReleaseStep : w.releaseStep, kLastRelease);
+        const double level = engine.releaseCurve[curveIndex(motion.releasePos, kLastRelease)];
         if (level <= kEnvelopeEnd) {
             return false;
         }
-        u *= level * voice.level;
+        u *= level * motion.level;
         return true;
     }
     case kVoiceFastRelease: {
         if (!sampled) {
             return true;
         }
-        advanceOnCurve(voice.fastReleasePos, w.m, kLastFastRelease);
-        const double level = engine.fastReleaseCurve[curveIndex(voice.fastReleasePos, kLastFastRelease)];
+        advanceOnCurve(motion.fastReleasePos, w.m, kLastFastRelease);
+        const double level = engine.fastReleaseCurve[curveIndex(motion.fastReleasePos, kLastFastRelease)];
         if (level <= kEnvelopeEnd) {
             return false;
         }
-        u *= level * voice.level;
+        u *= level * motion.level;
         return true;
     }
     default:
@@ -245,45 +358,109 @@ inline double rampStep(VoiceMemo& memo, double velocity, const Walk& w) {
     }
 }
 
-[[gnu::always_inline]] inline double renderSampled(const Walk& w, GuitarVoice& voice, VoiceMemo& memo,
-                                                   GuitarSample& record) {
-    if (voice.link == 1 && voice.type == kVoiceSoloNote) {
-        voice.age += w.ageStep;
+// What the velocity ramp and the envelope make of a sampled voice's working value in one sample:
+// their factors (1 where none applies) and the velocity scale; nothing once the voice finished.
+// They follow from the voice's positions alone, not from the value.
+struct Gains {
+    double ramp;
+    double envelope;
+    double scale;
+    bool finished;
+};
+
+[[gnu::always_inline]] inline Gains sampledGains(const Walk& w, const Traits& t, Motion& motion,
+                                                 VoiceMemo& memo) {
+    double ramp = 1.0;
+    if (t.velocity < 100.0) {
+        advanceOnCurve(motion.dynamicsPos, rampStep(memo, t.velocity, w), kLastDynamics);
+        ramp = w.engine.dynamicsCurve[curveIndex(motion.dynamicsPos, kLastDynamics)];
     }
-    double u = fetchSampled(voice, record);
-    if (isPalmMuted(voice) && voice.startDelay <= 0.0) {
-        u = palmMute(w.engine, voice.shaper, u, w.m);
+    double envelope = 1.0;
+    if (!applyEnvelope(w, t, motion, envelope, true)) {
+        return {ramp, envelope, 0.0, true};
     }
-    if (voice.velocity < 100.0) {
-        advanceOnCurve(voice.dynamicsPos, rampStep(memo, voice.velocity, w), kLastDynamics);
-        u *= w.engine.dynamicsCurve[curveIndex(voice.dynamicsPos, kLastDynamics)];
-    }
-    if (!applyEnvelope(w, voice, u, true)) {
-        finish(voice);
-        return 0.0;
-    }
-    return u * kSampledGain * velocityScale(memo, voice.velocity);
+    return {ramp, envelope, velocityScale(memo, t.velocity), false};
 }
 
-[[gnu::always_inline]] inline double renderNoise(const Walk& w, GuitarVoice& voice,
-                                                 const GuitarSample& record) {
-    const double p = voice.position;
+// The same products, in the same order, as when the value is shaped step by step.
+[[gnu::always_inline]] inline double applyGains(const Gains& gains, double u) {
+    return gains.finished ? 0.0 : u * gains.ramp * gains.envelope * kSampledGain * gains.scale;
+}
+
+// A palm-muted voice's samples of a run, waiting for the booster pass.
+// Field by field: stored as one record, its parts would go through memory in pieces that the
+// processor cannot hand on to the wider loads that read it back.
+struct PendingPalm {
+    enum Kind : uint8_t { kSilent, kReady, kToBoost };
+    double value[kRunChunk];
+    double ramp[kRunChunk];
+    double envelope[kRunChunk];
+    double scale[kRunChunk];
+    bool finished[kRunChunk];
+    Kind kind[kRunChunk];
+
+    void store(int k, double u, const Gains& gains, bool boosted) {
+        value[k] = u;
+        ramp[k] = gains.ramp;
+        envelope[k] = gains.envelope;
+        scale[k] = gains.scale;
+        finished[k] = gains.finished;
+        kind[k] = boosted ? kToBoost : kReady;
+    }
+    Gains gains(int k) const { return {ramp[k], envelope[k], scale[k], finished[k]}; }
+};
+
+// One sample of a sampled voice that takes part and is active: its output, or when the booster
+// is deferred, nothing yet: its value waits in pending for the booster pass. Sets finished when the
+// envelope has run out; the caller finishes the voice.
+template <bool deferBooster>
+[[gnu::always_inline]] inline double
+sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter, NoteShaper& source,
+              VoiceMemo& memo, const GuitarSample& record, PendingPalm* pending, int k, bool& finished) {
+    if (t.link == 1 && t.type == kVoiceSoloNote) {
+        motion.age += w.ageStep;
+    }
+    double u = fetchSampled(motion, record, t.halve);
+    const bool boosted = t.palmMuted && motion.startDelay <= 0.0;
+    if (boosted) {
+        u = lowPass(w, filter, source, memo, u);
+    }
+    const Gains gains = sampledGains(w, t, motion, memo);
+    finished = gains.finished;
+    if constexpr (deferBooster) {
+        pending->store(k, u, gains, boosted);
+        return 0.0;
+    }
+    if (boosted) {
+        u = boost(w.engine.bassBooster, static_cast<float>(u));
+    }
+    return applyGains(gains, u);
+}
+
+// One sample of a noise voice that takes part. Sets ending when the voice is to be cleared (the
+// end of its head) or finished (its envelope).
+enum class Ending { kNone, kClear, kFinish };
+
+[[gnu::always_inline]] inline double noiseSample(const Walk& w, const Traits& t, Motion& motion,
+                                                 const GuitarSample& record, Ending& ending) {
+    const double p = motion.position;
     if (p >= record.headFrames - 1) {
         // Palm noises have no past buffer: the end of the head ends the voice, whatever its state.
-        voice.clear();
+        ending = Ending::kClear;
         return 0.0;
     }
     double u = 0.0;
     if (p >= 0.0) {
         const int j = static_cast<int>(p);
-        voice.pastStarted = 0.0;
-        u = interpolate(record.head, j, p - j, voice.mode != -1);
+        motion.pastStarted = 0.0;
+        u = interpolate(record.head, j, p - j, t.halve);
     }
-    if (!applyEnvelope(w, voice, u, false)) {
-        finish(voice);
+    if (!applyEnvelope(w, t, motion, u, false)) {
+        ending = Ending::kFinish;
         return 0.0;
     }
-    return u * voice.velocity / 120.0;
+    ending = Ending::kNone;
+    return u * t.velocity / 120.0;
 }
 
 // At most this many turns of the sine pair follow each other before it is taken from the library
@@ -297,15 +474,11 @@ constexpr int kTurnsBetweenExactSines = 256;
 [[gnu::always_inline]] inline void phaseSines(VoiceMemo& memo, double phase, double& sine, double& cosine) {
     if (phase != memo.phase) {
         const double step = phase - memo.phase;
-        const VoiceMemo::PhaseStep* known = nullptr;
-        for (const VoiceMemo::PhaseStep& candidate : memo.phaseSteps) {
-            if (candidate.step == step) {
-                known = &candidate;
-            }
-        }
-        if (known != nullptr && memo.turnsSinceExact < kTurnsBetweenExactSines) {
-            const double s = memo.sine * known->cosine + memo.cosine * known->sine;
-            const double c = memo.cosine * known->cosine - memo.sine * known->sine;
+        const int known = memo.phaseSteps[0].step == step ? 0 : memo.phaseSteps[1].step == step ? 1 : -1;
+        if (known >= 0 && memo.turnsSinceExact < kTurnsBetweenExactSines) {
+            const VoiceMemo::PhaseStep& turn = memo.phaseSteps[known];
+            const double s = memo.sine * turn.cosine + memo.cosine * turn.sine;
+            const double c = memo.cosine * turn.cosine - memo.sine * turn.sine;
             memo.sine = s;
             memo.cosine = c;
             ++memo.turnsSinceExact;
@@ -314,7 +487,7 @@ constexpr int kTurnsBetweenExactSines = 256;
             memo.cosine = std::cos(phase);
             memo.turnsSinceExact = 0;
             // Only small steps are worth keeping: the step from an earlier note's phase is not one.
-            if (known == nullptr && std::fabs(step) < 1.0) {
+            if (known < 0 && std::fabs(step) < 1.0) {
                 VoiceMemo::PhaseStep& slot = memo.phaseSteps[memo.nextPhaseStep];
                 memo.nextPhaseStep ^= 1;
                 slot.step = step;
@@ -329,13 +502,12 @@ constexpr int kTurnsBetweenExactSines = 256;
 }
 
 // Five sine partials whose amplitudes decay by the phase reached; in release a decay measured
-// from the phase at the moment of release.
-[[gnu::always_inline]] inline double renderHarmonic(const Walk& w, GuitarVoice& voice, VoiceMemo& memo) {
+// from the phase at the moment of release. Sets cleared when that decay has run out.
+[[gnu::always_inline]] inline double harmonicSample(const Walk& w, const Traits& t, double phi,
+                                                    double (&partial)[5], VoiceMemo& memo, bool& cleared) {
     const double bend = w.engine.pitchBend;
-    const double q = voice.pitchRatio + bend;
-    const double phi = voice.position;
+    const double q = t.pitchRatio + bend;
     const double k = w.harmonicDecay;
-    double* partial = voice.partials;
     if (phi > 8.0 * q && phi < 40.0 * q) {
         partial[0] *= 0.998 * k;
         partial[1] *= 0.999 * k;
@@ -349,7 +521,7 @@ constexpr int kTurnsBetweenExactSines = 256;
         partial[3] *= 0.999996 * k;
         partial[4] *= 0.999996 * k;
     }
-    const double v = velocityScale(memo, voice.velocity);
+    const double v = velocityScale(memo, t.velocity);
     // sin 2phi to sin 6phi from one sine and cosine by the angle-sum rules.
     double s1;
     double c1;
@@ -366,60 +538,17 @@ constexpr int kTurnsBetweenExactSines = 256;
                    (400.0 * partial[0] * s2 + 700.0 * partial[1] * s3 + 1000.0 * partial[2] * s4 +
                     1000.0 * partial[3] * s5) +
                3.0 * v * (1000.0 * partial[4] * s6);
-    if (voice.state == kVoiceRelease) {
-        const double e = (bend + voice.pitchRatio) * phi - voice.shaper.startLevel;
+    cleared = false;
+    if (t.state == kVoiceRelease) {
+        const double e = (bend + t.pitchRatio) * phi - t.startLevel;
         const double d = std::pow(w.harmonicRelease, e);
         if (d < kHarmonicEnd) {
-            voice.clear();
+            cleared = true;
             return 0.0;
         }
         s *= std::min(d, 1.0);
     }
     return s * v;
-}
-
-// One output sample of every voice, in voice order.
-[[gnu::always_inline]] inline double walkVoices(const Walk& w, double now) {
-    SkarvoldeMaster& engine = w.engine;
-    double sum = 0.0;
-    for (int index = 0; index < kVoiceCount; ++index) {
-        GuitarVoice& voice = engine.poly.voices[index];
-        VoiceMemo& memo = engine.voiceMemos[index];
-        switch (voice.type) {
-        case kVoiceChordNote:
-        case kVoiceSoloNote:
-        case kVoiceMutedSoloNote: {
-            GuitarSample* record =
-                voice.take == 0 || voice.take == 1 ? playableRecord(voice, voice.take) : nullptr;
-            if (record == nullptr || now < voice.startTime) {
-                break;
-            }
-            // Only a portamento voice can take a glide step.
-            if (voice.link == 1) {
-                engine.checkGlide(index, w.hammer, w.portamento);
-            }
-            if (voice.active == 1) {
-                sum += renderSampled(w, voice, memo, *record);
-            }
-            break;
-        }
-        case kVoiceHarmonic:
-            if (voice.active == 1 && now >= voice.startTime) {
-                sum += renderHarmonic(w, voice, memo);
-            }
-            break;
-        case kVoiceNoise: {
-            const GuitarSample* record = playableRecord(voice, voice.take + 2);
-            if (record != nullptr && now >= voice.startTime && voice.active == 1) {
-                sum += renderNoise(w, voice, *record);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return sum;
 }
 
 // What the voices' advance reads of the engine, once per run.
@@ -435,26 +564,270 @@ struct Steps {
           rate(engine.rateRatio) {}
 };
 
-[[gnu::always_inline]] inline void stepVoices(SkarvoldeMaster& engine, const Steps& steps, double now) {
+// A harmonic voice's phase step; here the bend moves the exponent: a quarter octave either way.
+inline double harmonicStep(const SkarvoldeMaster& engine, const Steps& steps, const GuitarVoice& voice,
+                           VoiceMemo& memo) {
+    if (memo.stepNote != voice.note || memo.stepBend != engine.pitchBend) {
+        memo.stepNote = voice.note;
+        memo.stepBend = engine.pitchBend;
+        memo.stepFactor = std::exp2(steps.bend + (voice.note - 52) / 12.0);
+    }
+    return steps.phaseStep * memo.stepFactor;
+}
+
+// A voice's advance by one output sample, by its position step (which depends on its type).
+[[gnu::always_inline]] inline void advance(Motion& motion, const Steps& steps, double positionStep) {
+    if (motion.startDelay > 0.0) {
+        motion.startDelay -= steps.delayStep;
+    } else {
+        motion.position += positionStep;
+    }
+}
+
+inline double positionStep(const SkarvoldeMaster& engine, const Steps& steps, const GuitarVoice& voice,
+                           VoiceMemo& memo) {
+    if (voice.type == kVoiceHarmonic) {
+        return harmonicStep(engine, steps, voice, memo);
+    }
+    return (steps.bend + voice.pitchRatio) * steps.rate;
+}
+
+// The record a voice plays, or none when it takes no part.
+inline GuitarSample* recordOf(const GuitarVoice& voice) {
+    if (isSampled(voice)) {
+        return voice.take == 0 || voice.take == 1 ? playableRecord(voice, voice.take) : nullptr;
+    }
+    if (voice.type == kVoiceNoise) {
+        return playableRecord(voice, voice.take + 2);
+    }
+    return nullptr;
+}
+
+// One output sample of every voice, in voice order.
+double walkVoices(const Walk& w, double now) {
+    SkarvoldeMaster& engine = w.engine;
+    double sum = 0.0;
+    for (int index = 0; index < kVoiceCount; ++index) {
+        GuitarVoice& voice = engine.poly.voices[index];
+        VoiceMemo& memo = engine.voiceMemos[index];
+        if (isSampled(voice)) {
+            const GuitarSample* record = recordOf(voice);
+            if (record == nullptr || now < voice.startTime) {
+                continue;
+            }
+            // Only a portamento voice can take a glide step.
+            if (voice.link == 1) {
+                engine.checkGlide(index, w.hammer, w.portamento);
+            }
+            if (voice.active != 1) {
+                continue;
+            }
+            Motion motion(voice);
+            bool finished = false;
+            sum += sampledSample<false>(w, Traits(voice), motion, voice.shaper, voice.shaper, memo, *record,
+                                        nullptr, 0, finished);
+            motion.storeInto(voice);
+            if (finished) {
+                finish(voice);
+            }
+        } else if (voice.active == 1 && now >= voice.startTime) {
+            if (voice.type == kVoiceHarmonic) {
+                bool cleared = false;
+                sum += harmonicSample(w, Traits(voice), voice.position, voice.partials, memo, cleared);
+                if (cleared) {
+                    voice.clear();
+                }
+            } else if (const GuitarSample* record = recordOf(voice)) {
+                Motion motion(voice);
+                Ending ending = Ending::kNone;
+                sum += noiseSample(w, Traits(voice), motion, *record, ending);
+                motion.storeInto(voice);
+                if (ending == Ending::kClear) {
+                    voice.clear();
+                } else if (ending == Ending::kFinish) {
+                    finish(voice);
+                }
+            }
+        }
+    }
+    return sum;
+}
+
+void stepVoices(SkarvoldeMaster& engine, const Steps& steps, double now) {
     for (int index = 0; index < kVoiceCount; ++index) {
         GuitarVoice& voice = engine.poly.voices[index];
         if (voice.active != 1 || now < voice.startTime) {
             continue;
         }
-        if (voice.startDelay > 0.0) {
-            voice.startDelay -= steps.delayStep;
-        } else if (voice.type == kVoiceHarmonic) {
-            // Here the bend moves the exponent: a quarter octave either way.
-            VoiceMemo& memo = engine.voiceMemos[index];
-            if (memo.stepNote != voice.note || memo.stepBend != engine.pitchBend) {
-                memo.stepNote = voice.note;
-                memo.stepBend = engine.pitchBend;
-                memo.stepFactor = std::exp2(steps.bend + (voice.note - 52) / 12.0);
-            }
-            voice.position += steps.phaseStep * memo.stepFactor;
-        } else {
-            voice.position += (steps.bend + voice.pitchRatio) * steps.rate;
+        Motion motion(voice);
+        advance(motion, steps, positionStep(engine, steps, voice, engine.voiceMemos[index]));
+        motion.storeInto(voice);
+    }
+}
+
+bool glidePending(const SkarvoldeMaster& engine) {
+    for (const GuitarVoice& voice : engine.poly.voices) {
+        if (voice.link == 1 && voice.glideNote != voice.glideTarget) {
+            return true;
         }
+    }
+    return false;
+}
+
+// Samples k to count - 1 of a chunk for one voice, each rendered by renderOne and followed by the
+// voice's advance, until renderOne answers that the voice ended (then not advanced). Samples
+// before the voice's start time are neither rendered nor advanced. Answers the sample after the
+// last one rendered.
+template <class RenderOne>
+[[gnu::always_inline]] inline int renderUntilEnded(int k, int count, int first, double startTime,
+                                                   Motion& motion, const Steps& steps, double step,
+                                                   RenderOne renderOne, bool& ended) {
+    for (; k < count; ++k) {
+        if (first + k < startTime) {
+            continue;
+        }
+        if (renderOne(k)) {
+            ended = true;
+            return k + 1;
+        }
+        advance(motion, steps, step);
+    }
+    return k;
+}
+
+// One active voice through a chunk, its moving fields in registers: nothing else touches it
+// meanwhile. A voice that ends is finished at once and goes on as it is left (a parked voice
+// sounds on silently, a cleared one is done).
+void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __restrict out,
+                      PendingPalm* __restrict pending, int first, int count) {
+    SkarvoldeMaster& engine = w.engine;
+    GuitarVoice& voice = engine.poly.voices[index];
+    VoiceMemo& memo = engine.voiceMemos[index];
+    std::fill(out, out + count, 0.0);
+    for (int k = 0; k < count && voice.active == 1;) {
+        const GuitarSample* record = recordOf(voice);
+        const Traits t(voice);
+        const double step = positionStep(engine, steps, voice, memo);
+        Motion motion(voice);
+        bool ended = false;
+        if (t.type == kVoiceHarmonic) {
+            double partials[5];
+            std::copy(voice.partials, voice.partials + 5, partials);
+            k = renderUntilEnded(
+                k, count, first, voice.startTime, motion, steps, step,
+                [&](int n) __attribute__((always_inline)) {
+                    bool cleared = false;
+                    out[n] = harmonicSample(w, t, motion.position, partials, memo, cleared);
+                    return cleared;
+                },
+                ended);
+            std::copy(partials, partials + 5, voice.partials);
+        } else if (t.type == kVoiceNoise && record != nullptr) {
+            k = renderUntilEnded(
+                k, count, first, voice.startTime, motion, steps, step,
+                [&](int n) __attribute__((always_inline)) {
+                    Ending ending = Ending::kNone;
+                    out[n] = noiseSample(w, t, motion, *record, ending);
+                    return ending != Ending::kNone;
+                },
+                ended);
+        } else if (isSampled(voice) && record != nullptr) {
+            NoteShaper filter = filterOf(voice.shaper);
+            if (t.palmMuted) {
+                k = renderUntilEnded(
+                    k, count, first, voice.startTime, motion, steps, step,
+                    [&](int n) __attribute__((always_inline)) {
+                        bool finished = false;
+                        sampledSample<true>(w, t, motion, filter, voice.shaper, memo, *record, pending, n,
+                                            finished);
+                        return finished;
+                    },
+                    ended);
+            } else {
+                k = renderUntilEnded(
+                    k, count, first, voice.startTime, motion, steps, step,
+                    [&](int n) __attribute__((always_inline)) {
+                        bool finished = false;
+                        out[n] = sampledSample<false>(w, t, motion, filter, voice.shaper, memo, *record,
+                                                      nullptr, n, finished);
+                        return finished;
+                    },
+                    ended);
+            }
+            storeFilter(voice.shaper, filter);
+        } else {
+            // Takes no part, yet advances.
+            k = renderUntilEnded(
+                k, count, first, voice.startTime, motion, steps, step,
+                [](int) __attribute__((always_inline)) { return false; }, ended);
+        }
+        motion.storeInto(voice);
+        if (!ended) {
+            return;
+        }
+        if (!isSampled(voice)) {
+            // Harmonic and noise voices end cleared, whatever their state.
+            voice.clear();
+            return;
+        }
+        finish(voice);
+        if (voice.active == 1) {
+            // A parked voice is still advanced in the sample it finished in.
+            Motion parked(voice);
+            advance(parked, steps, positionStep(engine, steps, voice, memo));
+            parked.storeInto(voice);
+        }
+    }
+}
+
+// Up to kRunChunk samples voice by voice: each active voice renders and advances through all of
+// them, the palm-muted voices then pass the booster sample by sample in voice order, and the
+// outputs are summed per sample in voice order, as the walk sums them. A voice that is not active
+// at the start stays silent throughout: only a glide step could start it.
+void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int count) {
+    SkarvoldeMaster& engine = w.engine;
+    double outputs[kVoiceCount][kRunChunk];
+    PendingPalm pending[kVoiceCount];
+    int sounding[kVoiceCount];
+    int soundingCount = 0;
+    int palm[kVoiceCount];
+    int palmCount = 0;
+    for (int index = 0; index < kVoiceCount; ++index) {
+        const GuitarVoice& voice = engine.poly.voices[index];
+        if (voice.active != 1) {
+            continue;
+        }
+        sounding[soundingCount++] = index;
+        PendingPalm* waiting = nullptr;
+        if (isSampled(voice) && isPalmMuted(voice)) {
+            palm[palmCount++] = index;
+            waiting = &pending[index];
+            std::fill(waiting->kind, waiting->kind + count, PendingPalm::kSilent);
+        }
+        renderVoiceChunk(w, steps, index, outputs[index], waiting, first, count);
+    }
+    for (int k = 0; k < count; ++k) {
+        for (int p = 0; p < palmCount; ++p) {
+            PendingPalm& waiting = pending[palm[p]];
+            double u = waiting.value[k];
+            switch (waiting.kind[k]) {
+            case PendingPalm::kSilent:
+                continue;
+            case PendingPalm::kToBoost:
+                u = boost(engine.bassBooster, static_cast<float>(u));
+                break;
+            case PendingPalm::kReady:
+                break;
+            }
+            outputs[palm[p]][k] = applyGains(waiting.gains(k), u);
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        double sum = 0.0;
+        for (int s = 0; s < soundingCount; ++s) {
+            sum += outputs[sounding[s]][k];
+        }
+        mix[k] = sum;
     }
 }
 
@@ -472,10 +845,17 @@ void SkarvoldeMaster::renderRun(double* mix, int first, int count, int hammer, i
                                 double dynamics) {
     const Walk walk(*this, hammer, portamento, dynamics);
     const Steps steps(*this);
-    for (int k = 0; k < count; ++k) {
-        const double now = first + k;
-        mix[k] = walkVoices(walk, now);
-        stepVoices(*this, steps, now);
+    if (glidePending(*this)) {
+        // A glide step can release and start voices in the middle of the walk.
+        for (int k = 0; k < count; ++k) {
+            const double now = first + k;
+            mix[k] = walkVoices(walk, now);
+            stepVoices(*this, steps, now);
+        }
+        return;
+    }
+    for (int done = 0; done < count; done += kRunChunk) {
+        renderChunk(walk, steps, mix + done, first + done, std::min(kRunChunk, count - done));
     }
 }
 
