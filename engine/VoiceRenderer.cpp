@@ -58,14 +58,12 @@ inline GuitarSample* playableRecord(const GuitarVoice& voice, int slot) {
     return record;
 }
 
-// Linear interpolation between entries j and j + 1; chord notes play at half level.
+// Linear interpolation between entries j and j + 1; chord notes play at half level (a factor of
+// 1 leaves the others exactly as they are).
 inline double interpolate(const int16_t* frames, int j, double fraction, bool halve) {
-    double s0 = frames[j];
-    double s1 = frames[j + 1];
-    if (halve) {
-        s0 *= kChordNoteScale;
-        s1 *= kChordNoteScale;
-    }
+    const double scale = halve ? kChordNoteScale : 1.0;
+    const double s0 = frames[j] * scale;
+    const double s1 = frames[j + 1] * scale;
     return (1.0 - fraction) * s0 + fraction * s1;
 }
 
@@ -269,10 +267,10 @@ inline double rampStep(VoiceMemo& memo, double velocity, const Walk& w) {
     memo.nextCoefficients ^= 1;
 }
 
-// Palm-mute low-pass with its falling cutoff; the fall follows the parameter values of source,
-// the voice's own shaper.
-[[gnu::always_inline]] inline float lowPass(const Walk& w, NoteShaper& filter, NoteShaper& source,
-                                            VoiceMemo& memo, double u) {
+// The palm-mute low-pass coefficients for the cutoff, then the cutoff's fall for the next sample;
+// the fall follows the parameter values of source, the voice's own shaper.
+[[gnu::always_inline]] inline void stepCutoff(const Walk& w, NoteShaper& filter, NoteShaper& source,
+                                              VoiceMemo& memo) {
     coefficientsFor(filter, memo, w.engine.sampleRate);
     if (filter.cutoff < 3.0) {
         filter.cutoff = 3.0;
@@ -283,7 +281,10 @@ inline double rampStep(VoiceMemo& memo, double velocity, const Walk& w) {
     } else {
         filter.cutoff -= static_cast<double>(1.0f - relaxedLoad(source.tone)) * 0.72 * w.m;
     }
-    const float x = static_cast<float>(u);
+}
+
+// The palm-mute low-pass on one value, by the filter's coefficients and history.
+[[gnu::always_inline]] inline float filterStep(NoteShaper& filter, float x) {
     const float y = filter.a1 * x + filter.a2 * filter.in1 + filter.a1 * filter.in2 -
                     filter.b1 * filter.out1 - filter.b2 * filter.out2;
     filter.in2 = filter.in1;
@@ -387,33 +388,42 @@ struct Gains {
     return gains.finished ? 0.0 : u * gains.ramp * gains.envelope * kSampledGain * gains.scale;
 }
 
-// A palm-muted voice's samples of a run, waiting for the booster pass.
+// A palm-muted voice's samples of a chunk, waiting for the low-pass and booster pass: the low-pass
+// history and the booster pass state from sample to sample, the booster also from voice to voice.
 // Field by field: stored as one record, its parts would go through memory in pieces that the
 // processor cannot hand on to the wider loads that read it back.
 struct PendingPalm {
-    enum Kind : uint8_t { kSilent, kReady, kToBoost };
-    double value[kRunChunk];
+    enum Kind : uint8_t { kSilent, kReady, kToFilter };
+    double value[kRunChunk]; // the working value, or the input of the low-pass
+    float a1[kRunChunk];
+    float a2[kRunChunk];
+    float b1[kRunChunk];
+    float b2[kRunChunk];
     double ramp[kRunChunk];
     double envelope[kRunChunk];
     double scale[kRunChunk];
     bool finished[kRunChunk];
     Kind kind[kRunChunk];
 
-    void store(int k, double u, const Gains& gains, bool boosted) {
+    void store(int k, double u, const NoteShaper& filter, bool filtered, const Gains& gains) {
         value[k] = u;
+        a1[k] = filter.a1;
+        a2[k] = filter.a2;
+        b1[k] = filter.b1;
+        b2[k] = filter.b2;
         ramp[k] = gains.ramp;
         envelope[k] = gains.envelope;
         scale[k] = gains.scale;
         finished[k] = gains.finished;
-        kind[k] = boosted ? kToBoost : kReady;
+        kind[k] = filtered ? kToFilter : kReady;
     }
     Gains gains(int k) const { return {ramp[k], envelope[k], scale[k], finished[k]}; }
 };
 
-// One sample of a sampled voice that takes part and is active: its output, or when the booster
-// is deferred, nothing yet: its value waits in pending for the booster pass. Sets finished when the
-// envelope has run out; the caller finishes the voice.
-template <bool deferBooster>
+// One sample of a sampled voice that takes part and is active: its output, or when pending is
+// given, nothing yet: its value waits there for the low-pass and booster pass. Sets finished when
+// the envelope has run out; the caller finishes the voice.
+template <bool deferLowPass>
 [[gnu::always_inline]] inline double
 sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter, NoteShaper& source,
               VoiceMemo& memo, const GuitarSample& record, PendingPalm* pending, int k, bool& finished) {
@@ -421,18 +431,18 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter
         motion.age += w.ageStep;
     }
     double u = fetchSampled(motion, record, t.halve);
-    const bool boosted = t.palmMuted && motion.startDelay <= 0.0;
-    if (boosted) {
-        u = lowPass(w, filter, source, memo, u);
+    const bool filtered = t.palmMuted && motion.startDelay <= 0.0;
+    if (filtered) {
+        stepCutoff(w, filter, source, memo);
     }
     const Gains gains = sampledGains(w, t, motion, memo);
     finished = gains.finished;
-    if constexpr (deferBooster) {
-        pending->store(k, u, gains, boosted);
+    if constexpr (deferLowPass) {
+        pending->store(k, u, filter, filtered, gains);
         return 0.0;
     }
-    if (boosted) {
-        u = boost(w.engine.bassBooster, static_cast<float>(u));
+    if (filtered) {
+        u = boost(w.engine.bassBooster, filterStep(filter, static_cast<float>(u)));
     }
     return applyGains(gains, u);
 }
@@ -476,7 +486,7 @@ constexpr int kTurnsBetweenExactSines = 256;
         const double step = phase - memo.phase;
         const int known = memo.phaseSteps[0].step == step ? 0 : memo.phaseSteps[1].step == step ? 1 : -1;
         if (known >= 0 && memo.turnsSinceExact < kTurnsBetweenExactSines) {
-            const VoiceMemo::PhaseStep& turn = memo.phaseSteps[known];
+            const VoiceMemo::PhaseStep& turn = known == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
             const double s = memo.sine * turn.cosine + memo.cosine * turn.sine;
             const double c = memo.cosine * turn.cosine - memo.sine * turn.sine;
             memo.sine = s;
@@ -488,7 +498,8 @@ constexpr int kTurnsBetweenExactSines = 256;
             memo.turnsSinceExact = 0;
             // Only small steps are worth keeping: the step from an earlier note's phase is not one.
             if (known < 0 && std::fabs(step) < 1.0) {
-                VoiceMemo::PhaseStep& slot = memo.phaseSteps[memo.nextPhaseStep];
+                VoiceMemo::PhaseStep& slot =
+                    memo.nextPhaseStep == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
                 memo.nextPhaseStep ^= 1;
                 slot.step = step;
                 slot.sine = std::sin(step);
@@ -674,6 +685,33 @@ bool glidePending(const SkarvoldeMaster& engine) {
     return false;
 }
 
+// Calls render with the traits, their state made a constant that the compiler sees, so that each
+// state's envelope step gets a loop of its own.
+template <class Render> [[gnu::always_inline]] inline void withFixedState(const Traits& t, Render render) {
+    Traits fixed = t;
+    switch (t.state) {
+    case kVoicePlaying:
+        fixed.state = kVoicePlaying;
+        render(fixed);
+        return;
+    case kVoiceHandover:
+        fixed.state = kVoiceHandover;
+        render(fixed);
+        return;
+    case kVoiceRelease:
+        fixed.state = kVoiceRelease;
+        render(fixed);
+        return;
+    case kVoiceFastRelease:
+        fixed.state = kVoiceFastRelease;
+        render(fixed);
+        return;
+    default:
+        render(t);
+        return;
+    }
+}
+
 // Samples k to count - 1 of a chunk for one voice, each rendered by renderOne and followed by the
 // voice's advance, until renderOne answers that the voice ended (then not advanced). Samples
 // before the voice's start time are neither rendered nor advanced. Answers the sample after the
@@ -682,10 +720,10 @@ template <class RenderOne>
 [[gnu::always_inline]] inline int renderUntilEnded(int k, int count, int first, double startTime,
                                                    Motion& motion, const Steps& steps, double step,
                                                    RenderOne renderOne, bool& ended) {
+    while (k < count && first + k < startTime) {
+        ++k;
+    }
     for (; k < count; ++k) {
-        if (first + k < startTime) {
-            continue;
-        }
         if (renderOne(k)) {
             ended = true;
             return k + 1;
@@ -698,12 +736,10 @@ template <class RenderOne>
 // One active voice through a chunk, its moving fields in registers: nothing else touches it
 // meanwhile. A voice that ends is finished at once and goes on as it is left (a parked voice
 // sounds on silently, a cleared one is done).
-void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __restrict out,
-                      PendingPalm* __restrict pending, int first, int count) {
+[[gnu::always_inline]] inline void renderVoiceRuns(const Walk& w, const Steps& steps, GuitarVoice& voice,
+                                                   VoiceMemo& memo, double* __restrict out,
+                                                   PendingPalm* __restrict pending, int first, int count) {
     SkarvoldeMaster& engine = w.engine;
-    GuitarVoice& voice = engine.poly.voices[index];
-    VoiceMemo& memo = engine.voiceMemos[index];
-    std::fill(out, out + count, 0.0);
     for (int k = 0; k < count && voice.active == 1;) {
         const GuitarSample* record = recordOf(voice);
         const Traits t(voice);
@@ -733,27 +769,30 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                 ended);
         } else if (isSampled(voice) && record != nullptr) {
             NoteShaper filter = filterOf(voice.shaper);
-            if (t.palmMuted) {
-                k = renderUntilEnded(
-                    k, count, first, voice.startTime, motion, steps, step,
-                    [&](int n) __attribute__((always_inline)) {
-                        bool finished = false;
-                        sampledSample<true>(w, t, motion, filter, voice.shaper, memo, *record, pending, n,
-                                            finished);
-                        return finished;
-                    },
-                    ended);
-            } else {
-                k = renderUntilEnded(
-                    k, count, first, voice.startTime, motion, steps, step,
-                    [&](int n) __attribute__((always_inline)) {
-                        bool finished = false;
-                        out[n] = sampledSample<false>(w, t, motion, filter, voice.shaper, memo, *record,
-                                                      nullptr, n, finished);
-                        return finished;
-                    },
-                    ended);
-            }
+            withFixedState(
+                t, [&](const Traits& fixed) __attribute__((always_inline)) {
+                    if (fixed.palmMuted) {
+                        k = renderUntilEnded(
+                            k, count, first, voice.startTime, motion, steps, step,
+                            [&](int n) __attribute__((always_inline)) {
+                                bool finished = false;
+                                sampledSample<true>(w, fixed, motion, filter, voice.shaper, memo, *record,
+                                                    pending, n, finished);
+                                return finished;
+                            },
+                            ended);
+                    } else {
+                        k = renderUntilEnded(
+                            k, count, first, voice.startTime, motion, steps, step,
+                            [&](int n) __attribute__((always_inline)) {
+                                bool finished = false;
+                                out[n] = sampledSample<false>(w, fixed, motion, filter, voice.shaper, memo,
+                                                              *record, nullptr, n, finished);
+                                return finished;
+                            },
+                            ended);
+                    }
+                });
             storeFilter(voice.shaper, filter);
         } else {
             // Takes no part, yet advances.
@@ -780,8 +819,19 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
     }
 }
 
+void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __restrict out,
+                      PendingPalm* __restrict pending, int first, int count) {
+    SkarvoldeMaster& engine = w.engine;
+    GuitarVoice& voice = engine.poly.voices[index];
+    VoiceMemo memo = engine.voiceMemos[index];
+    std::fill(out, out + count, 0.0);
+    renderVoiceRuns(w, steps, voice, memo, out, pending, first, count);
+    engine.voiceMemos[index] = memo;
+}
+
 // Up to kRunChunk samples voice by voice: each active voice renders and advances through all of
-// them, the palm-muted voices then pass the booster sample by sample in voice order, and the
+// them, the palm-muted voices then pass their low-pass and the booster sample by sample in voice
+// order, and the
 // outputs are summed per sample in voice order, as the walk sums them. A voice that is not active
 // at the start stays silent throughout: only a glide step could start it.
 void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int count) {
@@ -806,6 +856,10 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
         }
         renderVoiceChunk(w, steps, index, outputs[index], waiting, first, count);
     }
+    NoteShaper histories[kVoiceCount];
+    for (int p = 0; p < palmCount; ++p) {
+        histories[p] = filterOf(engine.poly.voices[palm[p]].shaper);
+    }
     for (int k = 0; k < count; ++k) {
         for (int p = 0; p < palmCount; ++p) {
             PendingPalm& waiting = pending[palm[p]];
@@ -813,14 +867,27 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
             switch (waiting.kind[k]) {
             case PendingPalm::kSilent:
                 continue;
-            case PendingPalm::kToBoost:
-                u = boost(engine.bassBooster, static_cast<float>(u));
+            case PendingPalm::kToFilter: {
+                NoteShaper& history = histories[p];
+                history.a1 = waiting.a1[k];
+                history.a2 = waiting.a2[k];
+                history.b1 = waiting.b1[k];
+                history.b2 = waiting.b2[k];
+                u = boost(engine.bassBooster, filterStep(history, static_cast<float>(u)));
                 break;
+            }
             case PendingPalm::kReady:
                 break;
             }
             outputs[palm[p]][k] = applyGains(waiting.gains(k), u);
         }
+    }
+    for (int p = 0; p < palmCount; ++p) {
+        NoteShaper& shaper = engine.poly.voices[palm[p]].shaper;
+        shaper.in1 = histories[p].in1;
+        shaper.in2 = histories[p].in2;
+        shaper.out1 = histories[p].out1;
+        shaper.out2 = histories[p].out2;
     }
     for (int k = 0; k < count; ++k) {
         double sum = 0.0;
