@@ -19,25 +19,36 @@ inline int wrapRoomIndex(int index) {
     return index >= kRoomLength ? index - kRoomLength : index;
 }
 
-} // namespace
+struct BandGains {
+    double low;
+    double mid;
+    double high;
+};
 
-double equalize(Equalizer& equalizer, double x) {
+BandGains bandGains(EqState& bands) {
+    return {relaxedLoad(bands.lowGain), relaxedLoad(bands.midGain), relaxedLoad(bands.highGain)};
+}
+
+inline double equalizeBy(Equalizer& equalizer, const BandGains& gains, double x) {
     EqState& bands = *equalizer.bands;
     const double low = splitLow(bands.lowPoles, bands.lowSplit, equalizer.denormal, x);
     const double belowHigh = splitLow(bands.highPoles, bands.highSplit, equalizer.denormal, x);
     const double delayed = bands.history[2];
     const double high = delayed - belowHigh;
     const double mid = delayed - (high + low);
-    const double y = (low * relaxedLoad(bands.lowGain) + mid * relaxedLoad(bands.midGain)) +
-                     high * relaxedLoad(bands.highGain);
+    const double y = (low * gains.low + mid * gains.mid) + high * gains.high;
     bands.history[2] = bands.history[1];
     bands.history[1] = bands.history[0];
     bands.history[0] = x;
     return y;
 }
 
-double distort(Equalizer& equalizer, float gain, double x) {
-    if (!(gain > kDistortionThreshold) || x == 0.0) {
+inline bool distorts(float gain) {
+    return gain > kDistortionThreshold;
+}
+
+inline double distortBy(Equalizer& equalizer, float gain, double x) {
+    if (x == 0.0) {
         return x;
     }
     double& drive = equalizer.drive;
@@ -60,13 +71,18 @@ double distort(Equalizer& equalizer, float gain, double x) {
     return x * (1.0 - g) + (0.9 * saturated + 0.5 * static_cast<double>(folded)) * g * 4.5;
 }
 
-double addRoom(cwaveguide& room, float r, double x) {
-    if (!(r > 0.0f)) {
-        return x;
-    }
+inline bool echoes(float r) {
+    return r > 0.0f;
+}
+
+// How far behind the write position the room taps. A Room above what the line holds (a host may
+// send anything) taps the oldest slot.
+inline double roomSpan(float r) {
+    return std::fmin(static_cast<double>(r) * kRoomTapSpan, kRoomLength - 1.0);
+}
+
+inline double addRoomAt(cwaveguide& room, double span, double x) {
     const int w = room.writeIndex;
-    // A Room above what the line holds (a host may send anything) taps the oldest slot.
-    const double span = std::fmin(static_cast<double>(r) * kRoomTapSpan, kRoomLength - 1.0);
     double p = w - span;
     if (p < 0.0) {
         p += kRoomLength;
@@ -90,9 +106,36 @@ double addRoom(cwaveguide& room, float r, double x) {
     return z;
 }
 
+} // namespace
+
+double equalize(Equalizer& equalizer, double x) {
+    return equalizeBy(equalizer, bandGains(*equalizer.bands), x);
+}
+
+double distort(Equalizer& equalizer, float gain, double x) {
+    return distorts(gain) ? distortBy(equalizer, gain, x) : x;
+}
+
+double addRoom(cwaveguide& room, float r, double x) {
+    return echoes(r) ? addRoomAt(room, roomSpan(r), x) : x;
+}
+
 void applyOutputChain(Equalizer& equalizer, float gain, cwaveguide& room, float r, double* values,
                       int count) {
+    // Stage by stage, with the band gains read once for the run.
+    const BandGains gains = bandGains(*equalizer.bands);
     for (int k = 0; k < count; ++k) {
-        values[k] = addRoom(room, r, distort(equalizer, gain, equalize(equalizer, values[k])));
+        values[k] = equalizeBy(equalizer, gains, values[k]);
+    }
+    if (distorts(gain)) {
+        for (int k = 0; k < count; ++k) {
+            values[k] = distortBy(equalizer, gain, values[k]);
+        }
+    }
+    if (echoes(r)) {
+        const double span = roomSpan(r);
+        for (int k = 0; k < count; ++k) {
+            values[k] = addRoomAt(room, span, values[k]);
+        }
     }
 }

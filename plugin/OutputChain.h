@@ -21,5 +21,6 @@ double distort(Equalizer& equalizer, float gain, double x);
 // A room echo tapped r * kRoomTapSpan samples behind the write position; off for r of 0 or below.
 double addRoom(cwaveguide& room, float r, double x);
 
-// The three stages on each of a run of values, in place.
+// The three stages on each of a run of values, in place; the parameter values are read once for
+// the run.
 void applyOutputChain(Equalizer& equalizer, float gain, cwaveguide& room, float r, double* values, int count);
