@@ -74,11 +74,6 @@ public:
     // out with a division or a library call per sample. Each is keyed by what it is worked out
     // from and worked out again when that changes, so no note start or release has to reset it.
     struct VoiceMemo {
-        double velocity = std::nan("");
-        double velocityScale = 0.0; // velocity / 120
-        double rampVelocity = std::nan("");
-        double rampDynamics = std::nan("");
-        double rampStep = 0.0; // velocity / (dynamics * 70 + 10) * m
         // palm-mute coefficients of the last two cutoffs: once below 3 Hz the cutoff alternates
         // between two values, and with Lo FQ at 1 it stays on one
         struct Coefficients {

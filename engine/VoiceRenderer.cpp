@@ -83,6 +83,35 @@ inline void finish(GuitarVoice& voice) {
     }
 }
 
+// What the voices' steps read of the engine and of the parameters, once per run of samples.
+struct Walk {
+    SkarvoldeMaster& engine;
+    int hammer;
+    int portamento;
+    double dynamics;
+    double m;                 // one output sample in 44.1 kHz samples
+    float releaseSpeed;       // Release * 0.6, single precision
+    double releaseStep;       // release curve step, ((0.61 - r0) + 0.5) * m with r0 = releaseSpeed
+    double legatoReleaseStep; // the same with r0 = 0
+    double ageStep;           // glide clock per sample
+    double harmonicDecay;     // k of the harmonic partials
+    double harmonicRelease;   // b of the harmonic release
+
+    Walk(SkarvoldeMaster& engine, int hammer, int portamento, double dynamics)
+        : engine(engine), hammer(hammer), portamento(portamento), dynamics(dynamics),
+          m(44100.0 / static_cast<double>(engine.sampleRate)),
+          releaseSpeed(static_cast<float>(relaxedLoad(engine.release)) * 0.6f),
+          releaseStep(((0.61 - releaseSpeed) + 0.5) * m), legatoReleaseStep(((0.61 - 0.0f) + 0.5) * m),
+          ageStep(0.1 * static_cast<double>(engine.rateRatio)),
+          harmonicRelease((0.001 * static_cast<double>(releaseSpeed) + 0.999) * 0.992) {
+        if (engine.decayRate != engine.sampleRate) {
+            engine.decayRate = engine.sampleRate;
+            engine.decay = std::exp(-0.015873349156290163 * (1.0 / engine.sampleRate) / 0.01);
+        }
+        harmonicDecay = engine.decay;
+    }
+};
+
 // The fields of a voice that its samples move. The walk takes them from the voice and puts them
 // back for every sample; a run keeps them in registers while it renders the voice.
 struct Motion {
@@ -114,7 +143,8 @@ struct Motion {
     }
 };
 
-// The fields of a voice that its samples only read; they change when the voice finishes.
+// The fields of a voice that its samples only read, and what follows from them; they change when
+// the voice finishes.
 struct Traits {
     int type;
     int state;
@@ -125,11 +155,14 @@ struct Traits {
     double velocity;
     double pitchRatio;
     double startLevel;
+    double velocityScale; // velocity / 120
+    double rampStep;      // the velocity ramp's step
 
-    explicit Traits(const GuitarVoice& v)
+    Traits(const GuitarVoice& v, const Walk& w)
         : type(v.type), state(v.state), link(v.link), legato(v.legato), halve(v.mode != -1),
           palmMuted(isPalmMuted(v)), velocity(v.velocity), pitchRatio(v.pitchRatio),
-          startLevel(v.shaper.startLevel) {}
+          startLevel(v.shaper.startLevel), velocityScale(v.velocity / 120.0),
+          rampStep(v.velocity / (w.dynamics * 70.0 + 10.0) * w.m) {}
 };
 
 // The low-pass state of a shaper, without the parameter values that the parameter push may be
@@ -198,53 +231,7 @@ void storeFilter(NoteShaper& shaper, const NoteShaper& filter) {
     return interpolate(past.buffer, entry, p - j, halve);
 }
 
-// What the voices' steps read of the engine and of the parameters, once per run of samples.
-struct Walk {
-    SkarvoldeMaster& engine;
-    int hammer;
-    int portamento;
-    double dynamics;
-    double m;                 // one output sample in 44.1 kHz samples
-    float releaseSpeed;       // Release * 0.6, single precision
-    double releaseStep;       // release curve step, ((0.61 - r0) + 0.5) * m with r0 = releaseSpeed
-    double legatoReleaseStep; // the same with r0 = 0
-    double ageStep;           // glide clock per sample
-    double harmonicDecay;     // k of the harmonic partials
-    double harmonicRelease;   // b of the harmonic release
-
-    Walk(SkarvoldeMaster& engine, int hammer, int portamento, double dynamics)
-        : engine(engine), hammer(hammer), portamento(portamento), dynamics(dynamics),
-          m(44100.0 / static_cast<double>(engine.sampleRate)),
-          releaseSpeed(static_cast<float>(relaxedLoad(engine.release)) * 0.6f),
-          releaseStep(((0.61 - releaseSpeed) + 0.5) * m), legatoReleaseStep(((0.61 - 0.0f) + 0.5) * m),
-          ageStep(0.1 * static_cast<double>(engine.rateRatio)),
-          harmonicRelease((0.001 * static_cast<double>(releaseSpeed) + 0.999) * 0.992) {
-        if (engine.decayRate != engine.sampleRate) {
-            engine.decayRate = engine.sampleRate;
-            engine.decay = std::exp(-0.015873349156290163 * (1.0 / engine.sampleRate) / 0.01);
-        }
-        harmonicDecay = engine.decay;
-    }
-};
-
 using VoiceMemo = SkarvoldeMaster::VoiceMemo;
-
-inline double velocityScale(VoiceMemo& memo, double velocity) {
-    if (!(memo.velocity == velocity)) {
-        memo.velocity = velocity;
-        memo.velocityScale = velocity / 120.0;
-    }
-    return memo.velocityScale;
-}
-
-inline double rampStep(VoiceMemo& memo, double velocity, const Walk& w) {
-    if (!(memo.rampVelocity == velocity && memo.rampDynamics == w.dynamics)) {
-        memo.rampVelocity = velocity;
-        memo.rampDynamics = w.dynamics;
-        memo.rampStep = velocity / (w.dynamics * 70.0 + 10.0) * w.m;
-    }
-    return memo.rampStep;
-}
 
 // The low-pass coefficients for the filter's cutoff, from the memo when they were worked out for
 // one of the last two cutoffs.
@@ -373,14 +360,14 @@ struct Gains {
                                                  VoiceMemo& memo) {
     double ramp = 1.0;
     if (t.velocity < 100.0) {
-        advanceOnCurve(motion.dynamicsPos, rampStep(memo, t.velocity, w), kLastDynamics);
+        advanceOnCurve(motion.dynamicsPos, t.rampStep, kLastDynamics);
         ramp = w.engine.dynamicsCurve[curveIndex(motion.dynamicsPos, kLastDynamics)];
     }
     double envelope = 1.0;
     if (!applyEnvelope(w, t, motion, envelope, true)) {
         return {ramp, envelope, 0.0, true};
     }
-    return {ramp, envelope, velocityScale(memo, t.velocity), false};
+    return {ramp, envelope, t.velocityScale, false};
 }
 
 // The same products, in the same order, as when the value is shaped step by step.
@@ -532,7 +519,7 @@ constexpr int kTurnsBetweenExactSines = 256;
         partial[3] *= 0.999996 * k;
         partial[4] *= 0.999996 * k;
     }
-    const double v = velocityScale(memo, t.velocity);
+    const double v = t.velocityScale;
     // sin 2phi to sin 6phi from one sine and cosine by the angle-sum rules.
     double s1;
     double c1;
@@ -635,8 +622,8 @@ double walkVoices(const Walk& w, double now) {
             }
             Motion motion(voice);
             bool finished = false;
-            sum += sampledSample<false>(w, Traits(voice), motion, voice.shaper, voice.shaper, memo, *record,
-                                        nullptr, 0, finished);
+            sum += sampledSample<false>(w, Traits(voice, w), motion, voice.shaper, voice.shaper, memo,
+                                        *record, nullptr, 0, finished);
             motion.storeInto(voice);
             if (finished) {
                 finish(voice);
@@ -644,14 +631,14 @@ double walkVoices(const Walk& w, double now) {
         } else if (voice.active == 1 && now >= voice.startTime) {
             if (voice.type == kVoiceHarmonic) {
                 bool cleared = false;
-                sum += harmonicSample(w, Traits(voice), voice.position, voice.partials, memo, cleared);
+                sum += harmonicSample(w, Traits(voice, w), voice.position, voice.partials, memo, cleared);
                 if (cleared) {
                     voice.clear();
                 }
             } else if (const GuitarSample* record = recordOf(voice)) {
                 Motion motion(voice);
                 Ending ending = Ending::kNone;
-                sum += noiseSample(w, Traits(voice), motion, *record, ending);
+                sum += noiseSample(w, Traits(voice, w), motion, *record, ending);
                 motion.storeInto(voice);
                 if (ending == Ending::kClear) {
                     voice.clear();
@@ -742,7 +729,7 @@ template <class RenderOne>
     SkarvoldeMaster& engine = w.engine;
     for (int k = 0; k < count && voice.active == 1;) {
         const GuitarSample* record = recordOf(voice);
-        const Traits t(voice);
+        const Traits t(voice, w);
         const double step = positionStep(engine, steps, voice, memo);
         Motion motion(voice);
         bool ended = false;
@@ -856,6 +843,8 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
         }
         renderVoiceChunk(w, steps, index, outputs[index], waiting, first, count);
     }
+    // The booster's state stays in a register through the pass.
+    NoteShaper::BassBoosta booster = engine.bassBooster;
     NoteShaper histories[kVoiceCount];
     for (int p = 0; p < palmCount; ++p) {
         histories[p] = filterOf(engine.poly.voices[palm[p]].shaper);
@@ -873,7 +862,7 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
                 history.a2 = waiting.a2[k];
                 history.b1 = waiting.b1[k];
                 history.b2 = waiting.b2[k];
-                u = boost(engine.bassBooster, filterStep(history, static_cast<float>(u)));
+                u = boost(booster, filterStep(history, static_cast<float>(u)));
                 break;
             }
             case PendingPalm::kReady:
@@ -882,6 +871,7 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
             outputs[palm[p]][k] = applyGains(waiting.gains(k), u);
         }
     }
+    engine.bassBooster = booster;
     for (int p = 0; p < palmCount; ++p) {
         NoteShaper& shaper = engine.poly.voices[palm[p]].shaper;
         shaper.in1 = histories[p].in1;
@@ -889,12 +879,12 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
         shaper.out1 = histories[p].out1;
         shaper.out2 = histories[p].out2;
     }
-    for (int k = 0; k < count; ++k) {
-        double sum = 0.0;
-        for (int s = 0; s < soundingCount; ++s) {
-            sum += outputs[sounding[s]][k];
+    std::fill(mix, mix + count, 0.0);
+    for (int s = 0; s < soundingCount; ++s) {
+        const double* out = outputs[sounding[s]];
+        for (int k = 0; k < count; ++k) {
+            mix[k] += out[k];
         }
-        mix[k] = sum;
     }
 }
 
