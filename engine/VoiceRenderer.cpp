@@ -375,42 +375,33 @@ struct Gains {
     return gains.finished ? 0.0 : u * gains.ramp * gains.envelope * kSampledGain * gains.scale;
 }
 
-// A palm-muted voice's samples of a chunk, waiting for the low-pass and booster pass: the low-pass
-// history and the booster pass state from sample to sample, the booster also from voice to voice.
-// Field by field: stored as one record, its parts would go through memory in pieces that the
-// processor cannot hand on to the wider loads that read it back.
+// A palm-muted voice's samples of a chunk, waiting for the booster pass: the booster's state passes
+// from voice to voice within a sample. Field by field: stored as one record, its parts would go
+// through memory in pieces that the processor cannot hand on to the wider loads that read it back.
 struct PendingPalm {
-    enum Kind : uint8_t { kSilent, kReady, kToFilter };
-    double value[kRunChunk]; // the working value, or the input of the low-pass
-    float a1[kRunChunk];
-    float a2[kRunChunk];
-    float b1[kRunChunk];
-    float b2[kRunChunk];
+    enum Kind : uint8_t { kSilent, kReady, kToBoost };
+    double value[kRunChunk]; // the working value, or the low-pass output still to be boosted
     double ramp[kRunChunk];
     double envelope[kRunChunk];
     double scale[kRunChunk];
     bool finished[kRunChunk];
     Kind kind[kRunChunk];
 
-    void store(int k, double u, const NoteShaper& filter, bool filtered, const Gains& gains) {
+    void store(int k, double u, bool boosted, const Gains& gains) {
         value[k] = u;
-        a1[k] = filter.a1;
-        a2[k] = filter.a2;
-        b1[k] = filter.b1;
-        b2[k] = filter.b2;
         ramp[k] = gains.ramp;
         envelope[k] = gains.envelope;
         scale[k] = gains.scale;
         finished[k] = gains.finished;
-        kind[k] = filtered ? kToFilter : kReady;
+        kind[k] = boosted ? kToBoost : kReady;
     }
     Gains gains(int k) const { return {ramp[k], envelope[k], scale[k], finished[k]}; }
 };
 
-// One sample of a sampled voice that takes part and is active: its output, or when pending is
-// given, nothing yet: its value waits there for the low-pass and booster pass. Sets finished when
-// the envelope has run out; the caller finishes the voice.
-template <bool deferLowPass>
+// One sample of a sampled voice that takes part and is active: its output, or with the booster
+// deferred, nothing yet: its value waits in pending for the booster pass. Sets finished when the
+// envelope has run out; the caller finishes the voice.
+template <bool deferBooster>
 [[gnu::always_inline]] inline double
 sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter, NoteShaper& source,
               VoiceMemo& memo, const GuitarSample& record, PendingPalm* pending, int k, bool& finished) {
@@ -421,15 +412,16 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter
     const bool filtered = t.palmMuted && motion.startDelay <= 0.0;
     if (filtered) {
         stepCutoff(w, filter, source, memo);
+        u = filterStep(filter, static_cast<float>(u));
     }
     const Gains gains = sampledGains(w, t, motion, memo);
     finished = gains.finished;
-    if constexpr (deferLowPass) {
-        pending->store(k, u, filter, filtered, gains);
+    if constexpr (deferBooster) {
+        pending->store(k, u, filtered, gains);
         return 0.0;
     }
     if (filtered) {
-        u = boost(w.engine.bassBooster, filterStep(filter, static_cast<float>(u)));
+        u = boost(w.engine.bassBooster, static_cast<float>(u));
     }
     return applyGains(gains, u);
 }
@@ -817,8 +809,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
 }
 
 // Up to kRunChunk samples voice by voice: each active voice renders and advances through all of
-// them, the palm-muted voices then pass their low-pass and the booster sample by sample in voice
-// order, and the
+// them, the palm-muted voices then pass the booster sample by sample in voice order, and the
 // outputs are summed per sample in voice order, as the walk sums them. A voice that is not active
 // at the start stays silent throughout: only a glide step could start it.
 void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int count) {
@@ -845,10 +836,6 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
     }
     // The booster's state stays in a register through the pass.
     NoteShaper::BassBoosta booster = engine.bassBooster;
-    NoteShaper histories[kVoiceCount];
-    for (int p = 0; p < palmCount; ++p) {
-        histories[p] = filterOf(engine.poly.voices[palm[p]].shaper);
-    }
     for (int k = 0; k < count; ++k) {
         for (int p = 0; p < palmCount; ++p) {
             PendingPalm& waiting = pending[palm[p]];
@@ -856,15 +843,9 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
             switch (waiting.kind[k]) {
             case PendingPalm::kSilent:
                 continue;
-            case PendingPalm::kToFilter: {
-                NoteShaper& history = histories[p];
-                history.a1 = waiting.a1[k];
-                history.a2 = waiting.a2[k];
-                history.b1 = waiting.b1[k];
-                history.b2 = waiting.b2[k];
-                u = boost(booster, filterStep(history, static_cast<float>(u)));
+            case PendingPalm::kToBoost:
+                u = boost(booster, static_cast<float>(u));
                 break;
-            }
             case PendingPalm::kReady:
                 break;
             }
@@ -872,13 +853,6 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
         }
     }
     engine.bassBooster = booster;
-    for (int p = 0; p < palmCount; ++p) {
-        NoteShaper& shaper = engine.poly.voices[palm[p]].shaper;
-        shaper.in1 = histories[p].in1;
-        shaper.in2 = histories[p].in2;
-        shaper.out1 = histories[p].out1;
-        shaper.out2 = histories[p].out2;
-    }
     std::fill(mix, mix + count, 0.0);
     for (int s = 0; s < soundingCount; ++s) {
         const double* out = outputs[sounding[s]];
