@@ -54,4 +54,9 @@ struct GuitarVoice {
     int mode = -1;
     NoteShaper shaper;
     GuitarNote* guitarNote = nullptr;
+
+    // Back to the free state.
+    void clear();
+    // The end of a fast release: silent and active until a pull-off or its own release.
+    void park();
 };

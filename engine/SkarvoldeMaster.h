@@ -34,6 +34,8 @@ public:
     // One output sample of every voice, in 16-bit units; then advance the voices by one sample.
     double getSampleMix(int i, int hammer, int portamento, float human, double dynamics);
     void stepStepper(int i);
+    // The renderer's glide check of a sampled voice that takes part, before its active test.
+    void checkGlide(int voice, int hammer, int portamento);
     void resetDeltas();
 
     // The idle purge: frees every loaded past buffer of this engine's records.
