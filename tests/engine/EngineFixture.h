@@ -29,6 +29,7 @@ protected:
 
     void SetUp() override {
         os::installFakeClock(kStartTick);
+        state = StateClass{};
         engine = std::make_unique<SkarvoldeMaster>(44100.0f, &state);
         engine->strum = static_cast<double>(0.15f);
     }
