@@ -15,6 +15,9 @@ class SkarvoldeMaster;
 constexpr int32_t kUniqueId = 0x722A7133; // 'r*q3'
 constexpr int32_t kQueueCapacity = 16;
 
+// The controller curve of controllers 1, 2 and 5: 0 for value 0 up to 0.999995 for 127.
+float kCcCurve(int value);
+
 // The instrument object that the host creates: owns the engine, the note queue, the program
 // records, the keyswitch state and the room delay line.
 class SkarvoldeGuitar : public AudioEffectX {
@@ -35,11 +38,15 @@ public:
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override;
     int32_t canDo(char* text) override;
+    // MIDI intake on the audio thread: notes wait in the queue, controllers and pitch bend act at once.
+    int32_t processEvents(VstEvents* events) override;
     // The same block processing as processReplacing; the host interface never calls it.
     virtual void process(float** inputs, float** outputs, int32_t sampleFrames);
 
     // Creates the editor object and the engine with its note queue where they are missing.
     void initProcess();
+    // Hands the queued events due at this sample of the block to the engine, in slot order.
+    void processMIDI(int32_t sampleIndex);
 
     cwaveguide roomDelay;
     int32_t patternPosition = 0;
