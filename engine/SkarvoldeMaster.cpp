@@ -2,7 +2,10 @@
 
 #include "engine/SampleLibrary.h"
 #include "midi/MIDISong.h"
+#include "platform/os/SamplesFolder.h"
+#include "platform/os/Thread.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,6 +51,47 @@ void setPalmNote(GuitarNote& note, GuitarSample* record) {
     note.samples[2] = record;
 }
 
+// A palm-noise recording is each engine's own, whole and counted for every engine; a missing
+// file leaves the record attached with no frames.
+void loadPalmSample(GuitarSample& record, int index, const char* folder, const char* fileName) {
+    record.take = 0;
+    record.index = index;
+    char path[kSamplePathBytes];
+    const int frames = samplePath(path, folder, fileName) ? sampleFileFrames(path) : -1;
+    if (frames >= 0) {
+        record.head = readSampleFrames(path, kSampleDataOffset, frames);
+        if (record.head != nullptr) {
+            record.headFrames = frames;
+            mSampleMemory.fetch_add(2 * frames);
+        }
+    }
+    record.headMissing = 0;
+}
+
+void freePalmSample(GuitarSample& record) {
+    if (record.headMissing == 0 && record.head != nullptr) {
+        record.headMissing = 1;
+        mSampleMemory.fetch_sub(2 * record.headFrames);
+        delete[] record.head;
+        record.head = nullptr;
+    }
+}
+
+// Every string record takes the process's head, read here only when no engine holds it.
+void loadStringHeads(GuitarSample* records, const char* folder) {
+    for (int sample = 0; sample < kSampleCount; ++sample) {
+        for (int take = 0; take < kTakeCount; ++take) {
+            char path[kSamplePathBytes];
+            const int fileFrames = stringSamplePath(path, folder, sample, take) ? sampleFileFrames(path) : -1;
+            GuitarSample& record = records[take * kSampleCount + sample];
+            record.take = take;
+            record.index = sample;
+            record.head = shareHead(take, sample, path, std::min(fileFrames, kHeadFrames), record.headFrames);
+            record.headMissing = 0;
+        }
+    }
+}
+
 } // namespace
 
 SkarvoldeMaster::SkarvoldeMaster(float sampleRate, StateClass* state)
@@ -55,24 +99,31 @@ SkarvoldeMaster::SkarvoldeMaster(float sampleRate, StateClass* state)
       portamento(static_cast<double>(0.4f)), state(state) {
     mMasterCount.fetch_add(1);
     fillCurves(*this);
+    os::readSamplesFolder(poly.samplesFolder);
     equalizer = new Equalizer(sampleRate);
-    samples[kPalmDownRecord].index = 0;
-    samples[kPalmUpRecord].index = 1;
+    loadPalmSample(samples[kPalmDownRecord], 0, poly.samplesFolder, "palm_down.wav");
     setPalmNote(palmNotes[0], &samples[kPalmDownRecord]);
+    loadPalmSample(samples[kPalmUpRecord], 1, poly.samplesFolder, "palm_up.wav");
     setPalmNote(palmNotes[1], &samples[kPalmUpRecord]);
+    createSampleTables();
+    loadStringHeads(samples, poly.samplesFolder);
     fillFretboard(*this);
     poly.samples = samples;
 }
 
 SkarvoldeMaster::~SkarvoldeMaster() {
+    // Loads started for this engine write into its records until they end.
+    while (poly.runningLoads.load(std::memory_order_acquire) != 0) {
+        os::sleepMs(1);
+    }
     if (poly.riffSong != nullptr) {
         poly.riffSong->Clear();
         delete poly.riffSong;
         poly.riffSong = nullptr;
         poly.riffTrack = nullptr;
     }
-    if (mMasterCount.load() > 0) {
-        mMasterCount.fetch_sub(1);
-    }
+    freePalmSample(samples[kPalmDownRecord]);
+    freePalmSample(samples[kPalmUpRecord]);
+    leaveSampleLibrary(samples);
     delete equalizer;
 }

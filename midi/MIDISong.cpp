@@ -1,6 +1,26 @@
 #include "midi/MIDISong.h"
 
+#include "midi/MIDIBytes.h"
 #include "midi/MIDITrack.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kHeaderBytes = 14;
+constexpr int kDefaultTempo = 120;
+
+// Turns the big-endian word at p into host order in place and answers it.
+int convertShort(unsigned char* p) {
+    ChangeEndianShort(p);
+    uint16_t value = 0;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+} // namespace
 
 MIDISong::~MIDISong() {
     Clear();
@@ -15,6 +35,78 @@ void MIDISong::Clear() {
         tracks = nullptr;
     }
     trackCount = 0;
-    tempo = 120;
+    tempo = kDefaultTempo;
     valid = false;
 }
+
+int MIDISong::Parse(unsigned char* image, int length) {
+    Clear();
+    // The tag and the length 6 are compared together: a header of any other length fails.
+    if (image == nullptr || length < kHeaderBytes || std::memcmp(image, "MThd\0\0\0\6", 8) != 0) {
+        return 0;
+    }
+    const int fileFormat = convertShort(image + 8);
+    if (fileFormat > 1) {
+        return 0;
+    }
+    format = fileFormat;
+    const int declaredTracks = convertShort(image + 10);
+    division = convertShort(image + 12);
+    tracks = new (std::nothrow) MIDITrack*[declaredTracks]();
+    if (tracks == nullptr) {
+        return 0;
+    }
+    trackCount = declaredTracks;
+    longestMeta = 0;
+
+    // Every declared track is created and given its first pass, also after one has failed; a
+    // track whose chunk head lies past the end of the image fails.
+    unsigned char* cursor = image + kHeaderBytes;
+    unsigned char* end = image + length;
+    bool allParsed = true;
+    for (int i = 0; i < trackCount; ++i) {
+        tracks[i] = new (std::nothrow) MIDITrack(this);
+        if (tracks[i] == nullptr) {
+            Clear();
+            return 0;
+        }
+        int trackLongestMeta = 0;
+        allParsed = tracks[i]->Parse(&cursor, end, trackLongestMeta) == 1 && allParsed;
+        if (trackLongestMeta > longestMeta) {
+            longestMeta = trackLongestMeta;
+        }
+    }
+    valid = allParsed;
+    if (!valid) {
+        return 0;
+    }
+    for (int i = 0; i < trackCount; ++i) {
+        if (tracks[i]->Parse2() == 0) {
+            Clear();
+            return 0;
+        }
+    }
+    for (int i = 0; i < trackCount; ++i) {
+        tracks[i]->Parse3();
+    }
+    return 1;
+}
+
+void MIDISong::Reset() {
+    tempo = kDefaultTempo;
+    for (int i = 0; i < trackCount; ++i) {
+        tracks[i]->ResetTrack();
+    }
+}
+
+double MIDISong::TempoTime(long ticks) {
+    if ((division & 0x8000) != 0) {
+        // Time code: frames per second as a negative upper byte, ticks per frame below it.
+        const int framesPerSecond = -static_cast<int8_t>(division >> 8);
+        const int ticksPerFrame = division & 0xFF;
+        return ticks / (static_cast<double>(ticksPerFrame) * framesPerSecond);
+    }
+    return ticks * 60.0 / (static_cast<double>(division) * tempo);
+}
+
+void MIDISong::ExtractNotes(MIDINoteGame** notes, int& noteCount, unsigned char* image, double& duration) {}

@@ -1,0 +1,299 @@
+#include "engine/PastBufferLoader.h"
+#include "common/StateClass.h"
+#include "engine/SampleLibrary.h"
+#include "engine/SkarvoldeMaster.h"
+#include "platform/os/Thread.h"
+#include "tests/engine/SampleFolderFixture.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PastBufferLoaderTest : public SampleLibraryTest {
+protected:
+    SkarvoldeMaster& build() {
+        engines[built] = std::make_unique<SkarvoldeMaster>(44100.0f, &state);
+        return *engines[built++];
+    }
+    GuitarSample& record(SkarvoldeMaster& engine, int take, int sample) {
+        return engine.samples[take * kSampleCount + sample];
+    }
+    // The single notes' loads run on by themselves.
+    void waitForLoads(SkarvoldeMaster& engine) {
+        for (int i = 0; i < 20000 && engine.poly.runningLoads.load() != 0; ++i) {
+            os::sleepMs(1);
+        }
+        ASSERT_EQ(engine.poly.runningLoads.load(), 0);
+    }
+    void forgetRequest(SkarvoldeMaster& engine) {
+        engine.poly.requestTake = engine.poly.requestSample = engine.poly.requestVoice = -1;
+    }
+    void expectNoRequest(SkarvoldeMaster& engine) {
+        EXPECT_EQ(engine.poly.requestTake, -1);
+        EXPECT_EQ(engine.poly.requestSample, -1);
+        EXPECT_EQ(engine.poly.requestVoice, -1);
+        EXPECT_EQ(engine.poly.runningLoads.load(), 0);
+    }
+    void TearDown() override {
+        for (auto& engine : engines) {
+            engine.reset();
+        }
+        SampleLibraryTest::TearDown();
+    }
+
+    StateClass state;
+    std::unique_ptr<SkarvoldeMaster> engines[3];
+    int built = 0;
+};
+
+} // namespace
+
+TEST_F(PastBufferLoaderTest, FirstNoteLoadsTheTailAndLaterNotesAskNothing) {
+    folder.writeString(0, 3, 1000000, 7);
+    SkarvoldeMaster& engine = build();
+    const int before = mSampleMemory.load();
+    GuitarSample& tail = record(engine, 0, 3);
+
+    engine.poly.requestPastBuffer(0, &tail, 2, true);
+    EXPECT_EQ(engine.poly.requestTake, 0);
+    EXPECT_EQ(engine.poly.requestSample, 3);
+    EXPECT_EQ(engine.poly.requestVoice, 2);
+    EXPECT_EQ(engine.poly.loaderThread, nullptr);
+    ASSERT_FALSE(pastBufferMissing(tail));
+    const PastBufferView view = pastBufferView(tail);
+    ASSERT_EQ(view.frames, 310000);
+    EXPECT_EQ(view.buffer, mPastBuffers[0][3]);
+    EXPECT_EQ(view.buffer[0], frameValue(7, 95000));
+    EXPECT_EQ(view.buffer[309999], frameValue(7, 404999));
+    EXPECT_EQ(mSampleMemory.load(), before + 620000);
+
+    forgetRequest(engine);
+    engine.poly.requestPastBuffer(0, &tail, 4, false);
+    engine.poly.requestPastBuffer(0, &tail, 5, true);
+    expectNoRequest(engine);
+    EXPECT_EQ(mSampleMemory.load(), before + 620000);
+}
+
+TEST_F(PastBufferLoaderTest, NotesInQuickSuccessionReadTheFileOnce) {
+    folder.writeString(1, 10, 600000, 3);
+    SkarvoldeMaster& engine = build();
+    const int before = mSampleMemory.load();
+    GuitarSample& tail = record(engine, 1, 10);
+    for (int round = 0; round < 10; ++round) {
+        for (int voice = 0; voice < 4; ++voice) {
+            engine.poly.requestPastBuffer(1, &tail, voice, false);
+        }
+        waitForLoads(engine);
+        ASSERT_FALSE(pastBufferMissing(tail));
+        EXPECT_EQ(pastBufferView(tail).frames, 110000);
+        EXPECT_EQ(pastBufferView(tail).buffer, mPastBuffers[1][10]);
+        ASSERT_EQ(mSampleMemory.load(), before + 220000) << "round " << round;
+        engine.purgePastBuffers();
+        ASSERT_EQ(mSampleMemory.load(), before);
+    }
+}
+
+TEST_F(PastBufferLoaderTest, SecondEngineTakesTheLoadedBufferOver) {
+    folder.writeString(0, 20, 700000, 4);
+    SkarvoldeMaster& first = build();
+    first.poly.requestPastBuffer(0, &record(first, 0, 20), 0, true);
+    const PastBufferView loaded = pastBufferView(record(first, 0, 20));
+    ASSERT_EQ(loaded.frames, 160000);
+    const int memory = mSampleMemory.load();
+
+    // Larger and with other frames: a second engine that read the file would see both.
+    folder.writeString(0, 20, 900000, 8);
+    SkarvoldeMaster& second = build();
+    second.poly.requestPastBuffer(0, &record(second, 0, 20), 6, true);
+    const PastBufferView taken = pastBufferView(record(second, 0, 20));
+    EXPECT_EQ(taken.buffer, loaded.buffer);
+    EXPECT_EQ(taken.frames, 160000);
+    EXPECT_EQ(taken.buffer[0], frameValue(4, 95000));
+    EXPECT_EQ(mSampleMemory.load(), memory);
+
+    // The last engine frees the tail that both held.
+    engines[0].reset();
+    EXPECT_EQ(mSampleMemory.load(), memory);
+    engines[1].reset();
+    EXPECT_EQ(mSampleMemory.load(), 0);
+    EXPECT_EQ(mPastBuffers[0][20], nullptr);
+}
+
+TEST_F(PastBufferLoaderTest, LastEngineFreesTailsLoadedForEnginesGoneBefore) {
+    folder.writeString(1, 44, 500000, 1);
+    SkarvoldeMaster& first = build();
+    build();
+    const int before = mSampleMemory.load();
+    first.poly.requestPastBuffer(1, &record(first, 1, 44), 0, true);
+    engines[0].reset();
+    EXPECT_NE(mPastBuffers[1][44], nullptr);
+    EXPECT_EQ(mSampleMemory.load(), before + 2 * 60000);
+    engines[1].reset();
+    EXPECT_EQ(mPastBuffers[1][44], nullptr);
+    EXPECT_EQ(mSampleMemory.load(), 0);
+}
+
+TEST_F(PastBufferLoaderTest, TailLengthFollowsTheFileSize) {
+    struct Case {
+        int sample;
+        int bytes;
+        int frames;
+    };
+    const Case cases[] = {{30, 380000, 0}, {31, 380001, 0},  {32, 380002, 1},
+                          {33, 380003, 1}, {34, 380044, 22}, {35, 380045, 22}};
+    for (const Case& c : cases) {
+        folder.writeString(1, c.sample, c.bytes, c.sample);
+    }
+    SkarvoldeMaster& engine = build();
+    const int before = mSampleMemory.load();
+    int expected = before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        GuitarSample& tail = record(engine, 1, c.sample);
+        EXPECT_EQ(tail.headFrames, 190000);
+        engine.poly.requestPastBuffer(1, &tail, 0, true);
+        ASSERT_FALSE(pastBufferMissing(tail));
+        const PastBufferView view = pastBufferView(tail);
+        ASSERT_EQ(view.frames, c.frames);
+        ASSERT_NE(view.buffer, nullptr);
+        for (int entry = 0; entry < view.frames; ++entry) {
+            EXPECT_EQ(view.buffer[entry], frameValue(c.sample, 95000 + entry));
+        }
+        expected += 2 * c.frames;
+        EXPECT_EQ(mSampleMemory.load(), expected);
+        forgetRequest(engine);
+        engine.poly.requestPastBuffer(1, &tail, 0, true);
+        expectNoRequest(engine);
+    }
+}
+
+TEST_F(PastBufferLoaderTest, ShortOrMissingHeadsNeverAsk) {
+    folder.writeString(0, 40, 379999, 1); // 189999 frames: the recording ends within its head
+    folder.writeString(0, 41, 1000, 2);
+    SkarvoldeMaster& engine = build();
+    const int before = mSampleMemory.load();
+    for (int sample : {40, 41, 42}) {
+        forgetRequest(engine);
+        engine.poly.requestPastBuffer(0, &record(engine, 0, sample), 0, true);
+        engine.poly.requestPastBuffer(0, &record(engine, 0, sample), 1, false);
+        expectNoRequest(engine);
+        EXPECT_TRUE(pastBufferMissing(record(engine, 0, sample)));
+    }
+    engine.poly.requestPastBuffer(0, nullptr, 0, true);
+    EXPECT_EQ(mSampleMemory.load(), before);
+}
+
+TEST_F(PastBufferLoaderTest, AfterThePurgeTheNextNoteReadsTheFileAgain) {
+    folder.writeString(0, 5, 800000, 1);
+    SkarvoldeMaster& engine = build();
+    const int before = mSampleMemory.load();
+    GuitarSample& tail = record(engine, 0, 5);
+    engine.poly.requestPastBuffer(0, &tail, 0, true);
+    ASSERT_EQ(mSampleMemory.load(), before + 2 * 210000);
+
+    engine.purgePastBuffers();
+    EXPECT_TRUE(pastBufferMissing(tail));
+    EXPECT_EQ(pastBufferView(tail).frames, 0);
+    EXPECT_EQ(pastBufferView(tail).buffer, nullptr);
+    EXPECT_EQ(mPastBuffers[0][5], nullptr);
+    EXPECT_EQ(mSampleMemory.load(), before);
+    EXPECT_NE(engine.samples[5].head, nullptr); // heads stay
+
+    folder.writeString(0, 5, 800000, 2);
+    engine.poly.requestPastBuffer(0, &tail, 0, true);
+    ASSERT_FALSE(pastBufferMissing(tail));
+    EXPECT_EQ(pastBufferView(tail).buffer[0], frameValue(2, 95000));
+    EXPECT_EQ(mSampleMemory.load(), before + 2 * 210000);
+}
+
+TEST_F(PastBufferLoaderTest, PurgeFreesNothingWhileAnotherEngineLives) {
+    folder.writeString(1, 7, 500000, 1);
+    SkarvoldeMaster& first = build();
+    first.poly.requestPastBuffer(1, &record(first, 1, 7), 0, true);
+    const int memory = mSampleMemory.load();
+    SkarvoldeMaster& second = build();
+    second.poly.requestPastBuffer(1, &record(second, 1, 7), 0, true);
+
+    first.purgePastBuffers();
+    EXPECT_FALSE(pastBufferMissing(record(first, 1, 7)));
+    EXPECT_EQ(pastBufferView(record(second, 1, 7)).buffer, mPastBuffers[1][7]);
+    EXPECT_EQ(mSampleMemory.load(), memory);
+}
+
+TEST_F(PastBufferLoaderTest, TeardownWaitsForTheLoadsOfItsSingleNotes) {
+    for (int sample = 0; sample < 8; ++sample) {
+        folder.writeString(0, sample, 1000000, sample);
+    }
+    SkarvoldeMaster& engine = build();
+    for (int sample = 0; sample < 8; ++sample) {
+        engine.poly.requestPastBuffer(0, &record(engine, 0, sample), sample, false);
+    }
+    engines[0].reset();
+    EXPECT_EQ(mSampleMemory.load(), 0);
+    for (int sample = 0; sample < 8; ++sample) {
+        EXPECT_EQ(mPastBuffers[0][sample], nullptr);
+    }
+}
+
+TEST_F(PastBufferLoaderTest, BusyEntryLoadsNothingUntilItsLoadEnds) {
+    folder.writeString(1, 30, 500000, 1);
+    SkarvoldeMaster& engine = build();
+    const int before = mSampleMemory.load();
+    GuitarSample& tail = record(engine, 1, 30);
+    {
+        std::lock_guard<std::mutex> lock(sampleLibraryMutex());
+        myMutex[1][30][12] = 1; // a load of this take and sample for voice 12 runs somewhere
+    }
+    engine.poly.requestPastBuffer(1, &tail, 0, true);
+    EXPECT_TRUE(pastBufferMissing(tail));
+    EXPECT_EQ(mSampleMemory.load(), before);
+    {
+        std::lock_guard<std::mutex> lock(sampleLibraryMutex());
+        myMutex[1][30][12] = 0;
+    }
+    engine.poly.requestPastBuffer(1, &tail, 0, true);
+    EXPECT_FALSE(pastBufferMissing(tail));
+    EXPECT_EQ(mSampleMemory.load(), before + 2 * 60000);
+}
+
+TEST_F(PastBufferLoaderTest, FileGoneOrShrunkSinceConstructionLoadsNothing) {
+    folder.writeString(0, 9, 500000, 1);
+    folder.writeString(0, 10, 500000, 2);
+    SkarvoldeMaster& engine = build();
+    const int before = mSampleMemory.load();
+    fs::remove(folder.stringFile(0, 9));
+    folder.writeString(0, 10, 1000, 2);
+    engine.poly.requestPastBuffer(0, &record(engine, 0, 9), 0, true);
+    engine.poly.requestPastBuffer(0, &record(engine, 0, 10), 0, true);
+    EXPECT_TRUE(pastBufferMissing(record(engine, 0, 9)));
+    EXPECT_TRUE(pastBufferMissing(record(engine, 0, 10)));
+    EXPECT_EQ(mSampleMemory.load(), before);
+
+    // Back again: the next note loads it.
+    folder.writeString(0, 9, 500000, 1);
+    engine.poly.requestPastBuffer(0, &record(engine, 0, 9), 0, true);
+    EXPECT_EQ(pastBufferView(record(engine, 0, 9)).frames, 60000);
+}
+
+TEST_F(PastBufferLoaderTest, LoaderIgnoresRequestsOutsideItsFlags) {
+    folder.writeString(0, 0, 500000, 1);
+    SkarvoldeMaster& engine = build();
+    const int before = mSampleMemory.load();
+    const PastBufferRequest outside[] = {{&engine.poly, 2, 0, 0},
+                                         {&engine.poly, 0, 48, 0},
+                                         {&engine.poly, 0, 0, kVoiceCount},
+                                         {&engine.poly, -1, 0, 0}};
+    for (const PastBufferRequest& request : outside) {
+        engine.poly.runningLoads.fetch_add(1);
+        EXPECT_EQ(CreatePastBuff(new PastBufferRequest(request)), 0u);
+    }
+    EXPECT_EQ(CreatePastBuff(nullptr), 0u);
+    EXPECT_EQ(CreatePastBuff(new PastBufferRequest{nullptr, 0, 0, 0}), 0u);
+    EXPECT_EQ(engine.poly.runningLoads.load(), 0);
+    EXPECT_TRUE(pastBufferMissing(record(engine, 0, 0)));
+    EXPECT_EQ(mSampleMemory.load(), before);
+}
