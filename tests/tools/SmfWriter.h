@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/MIDIBytes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,16 +24,10 @@ public:
 
 private:
     void varLen(uint32_t value) {
-        uint8_t bytes[5];
-        int count = 0;
-        do {
-            bytes[count++] = value & 0x7F;
-            value >>= 7;
-        } while (value != 0);
-        while (count > 0) {
-            --count;
-            data.push_back(static_cast<uint8_t>(bytes[count] | (count > 0 ? 0x80 : 0)));
-        }
+        unsigned char bytes[4];
+        unsigned char* end = bytes;
+        EncodeVarLen(&end, value);
+        data.insert(data.end(), bytes, end);
     }
 };
 

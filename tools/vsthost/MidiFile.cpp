@@ -1,5 +1,7 @@
 #include "tools/vsthost/MidiFile.h"
 
+#include "midi/MIDIBytes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -41,20 +43,15 @@ public:
         }
         return true;
     }
-    // Variable-length quantity of at most four bytes.
     bool varLen(uint32_t& value) {
-        value = 0;
-        for (int i = 0; i < 4; ++i) {
-            uint8_t b;
-            if (!byte(b)) {
-                return false;
-            }
-            value = (value << 7) | (b & 0x7F);
-            if ((b & 0x80) == 0) {
-                return true;
-            }
+        auto* cursor = const_cast<unsigned char*>(data + at);
+        int decoded = 0;
+        if (!DecodeVarLen(&cursor, data + size, decoded)) {
+            return false;
         }
-        return false;
+        at = static_cast<std::size_t>(cursor - data);
+        value = static_cast<uint32_t>(decoded);
+        return true;
     }
     bool skip(std::size_t bytes) {
         if (bytes > left()) {
