@@ -39,6 +39,10 @@ SkarvoldeGuitar::SkarvoldeGuitar(audioMasterCallback host)
         canProcessReplacing(true);
         isSynth(true);
         setUniqueID(kUniqueId);
+#ifdef _WIN32
+        // The editor is a Win32 window; the Linux plug-in shows none.
+        hasEditor(true);
+#endif
     }
     initProcess();
     suspended = true;

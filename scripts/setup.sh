@@ -7,6 +7,7 @@ packages=(
   googletest libbenchmark-dev
   mingw-w64 wine wine64
   xvfb xauth
+  python3-pil fonts-dejavu-core
   clang
   midicsv
 )

@@ -1,12 +1,48 @@
-# Sourced by the scripts: a private wine prefix for this run, started once.
+# Sourced by the scripts: a private wine prefix for this run, started once, and an X display for
+# the editor's windows (a private Xvfb when no display is set), both gone when the run ends.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+
+skarvolde_cleanup() {
+  if [ -n "${SKARVOLDE_OWN_PREFIX:-}" ]; then
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true # the server writes its registry as it goes
+    rm -rf "$SKARVOLDE_OWN_PREFIX"
+  fi
+  if [ -n "${SKARVOLDE_XVFB_PID:-}" ]; then
+    kill "$SKARVOLDE_XVFB_PID" >/dev/null 2>&1 || true
+  fi
+}
+
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+  for display in $(seq 90 140); do
+    [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ] && continue
+    Xvfb ":${display}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    SKARVOLDE_XVFB_PID=$!
+    # Ready once its socket exists; given up after five seconds.
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X${display}" ] && break
+      kill -0 "$SKARVOLDE_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -e "/tmp/.X11-unix/X${display}" ]; then
+      export DISPLAY=":${display}"
+      break
+    fi
+    kill "$SKARVOLDE_XVFB_PID" >/dev/null 2>&1 || true
+    SKARVOLDE_XVFB_PID=
+  done
+fi
+
 if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="$(mktemp -d /tmp/skarvolde-wine.XXXXXX)"
-  trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
+  SKARVOLDE_OWN_PREFIX="$WINEPREFIX"
 fi
+trap skarvolde_cleanup EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
+  # Xvfb runs no window manager: unmanaged windows spare each hidden window wine's wait for one.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
 # One server for every test program of the run.
 wineserver -p >/dev/null 2>&1 || true

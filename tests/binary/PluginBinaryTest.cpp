@@ -135,12 +135,37 @@ TEST_F(PluginBinary, OddHostCallsAreAnsweredWithoutHarm) {
     EXPECT_EQ(host::dispatch(effect, -1), 0);
     for (int32_t opcode : {vst::kPlugGetEffectName, vst::kPlugGetVendorString, vst::kPlugGetProductString,
                            vst::kPlugGetParamName, vst::kPlugGetProgramName, vst::kPlugCanDo,
-                           vst::kPlugProcessEvents, vst::kPlugEditGetRect, vst::kPlugEditOpen}) {
+                           vst::kPlugProcessEvents, vst::kPlugEditGetRect}) {
         EXPECT_EQ(host::dispatch(effect, opcode, 0, 0, nullptr), 0) << opcode;
     }
     host::dispatch(effect, vst::kPlugOpen);
     host::dispatch(effect, vst::kPlugEditClose);
     EXPECT_EQ(host::textOf(effect, vst::kPlugGetVendorString), "Vantmoor Software");
+    host::closeInstance(effect);
+}
+
+TEST_F(PluginBinary, EditorIsOfferedOnWindowsOnly) {
+    AEffect* effect = module->createInstance();
+    ASSERT_NE(effect, nullptr);
+    host::dispatch(effect, vst::kPlugOpen);
+    ERect* rect = nullptr;
+#ifdef _WIN32
+    EXPECT_EQ(effect->flags & vst::kFlagHasEditor, vst::kFlagHasEditor);
+    ASSERT_EQ(host::dispatch(effect, vst::kPlugEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 775);
+    EXPECT_EQ(rect->bottom - rect->top, 362);
+    // Without a parent window the editor builds its views but shows none.
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugEditOpen, 0, 0, nullptr), 1);
+    host::dispatch(effect, vst::kPlugEditIdle);
+    host::dispatch(effect, vst::kPlugEditClose);
+#else
+    EXPECT_EQ(effect->flags & vst::kFlagHasEditor, 0);
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugEditGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(rect, nullptr);
+    int parent = 0;
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugEditOpen, 0, 0, &parent), 0);
+#endif
     host::closeInstance(effect);
 }
 

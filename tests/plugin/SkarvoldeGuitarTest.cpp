@@ -98,7 +98,11 @@ TEST(SkarvoldeGuitar, HostSeesItsIdentityAndChannels) {
     EXPECT_EQ(record->numPrograms, 0);
     EXPECT_EQ(record->flags & (vst::kFlagIsSynth | vst::kFlagCanReplacing),
               vst::kFlagIsSynth | vst::kFlagCanReplacing);
-    EXPECT_EQ(record->flags & vst::kFlagHasEditor, 0);
+#ifdef _WIN32
+    EXPECT_EQ(record->flags & vst::kFlagHasEditor, vst::kFlagHasEditor);
+#else
+    EXPECT_EQ(record->flags & vst::kFlagHasEditor, 0) << "the Linux plug-in shows no editor";
+#endif
     EXPECT_EQ(instrument->getVendorVersion(), 112);
     EXPECT_EQ(bytesWritten([&](char* b) { return instrument->getEffectName(b); }, "Skarvolde R Z112"), 33);
     EXPECT_EQ(bytesWritten([&](char* b) { return instrument->getVendorString(b); }, "Vantmoor Software"), 65);
