@@ -26,6 +26,11 @@ struct Equalizer {
     // Keeps the one-pole stages out of denormal numbers on silence.
     double denormal = 1.0 / 4294967295.0;
     EqState* bands;
+    // The drive recursion settles on a fixed value: the two library calls that depend on drive
+    // alone are kept for the last drive stepped from.
+    double steppedFrom = -1.0;
+    double steppedTo = 0.0;
+    double atanSteppedTo = 0.0;
 
     explicit Equalizer(float sampleRate) : bands(new EqState(sampleRate)) {}
     ~Equalizer() { delete bands; }

@@ -55,8 +55,8 @@ struct GuitarVoice {
     NoteShaper shaper;
     GuitarNote* guitarNote = nullptr;
 
-    // Back to the free state.
+    // Back to the free state; take, partials, pastStarted and the rest of the shaper stay.
     void clear();
-    // The end of a fast release: silent and active until a pull-off or its own release.
+    // The end of a fast release: silent and still active until a pull-off or its release.
     void park();
 };

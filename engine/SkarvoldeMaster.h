@@ -34,9 +34,9 @@ public:
     // One output sample of every voice, in 16-bit units; then advance the voices by one sample.
     double getSampleMix(int i, int hammer, int portamento, float human, double dynamics);
     void stepStepper(int i);
-    // The renderer's glide check of a sampled voice that takes part, before its active test.
-    void checkGlide(int voice, int hammer, int portamento);
     void resetDeltas();
+    // The portamento glide check of a sampled voice that takes part in the output sample.
+    void checkGlide(int voice, int hammer, int portamento);
 
     // The idle purge: frees every loaded past buffer of this engine's records.
     void purgePastBuffers();
@@ -64,4 +64,16 @@ public:
     double releaseCurve[10000];
     double fastReleaseCurve[300];
     NoteShaper::BassBoosta bassBooster;
+
+    // Values of the harmonic voices that the renderer and the stepper would otherwise work out
+    // with a library call per sample; each is worked out again when its input changes.
+    struct HarmonicMemo {
+        float decayRate = 0.0f; // the sample rate that decay belongs to
+        double decay = 0.0;     // 1.016^(-100 / sample rate)
+        struct Step {
+            int note = -1;
+            float bend = 0.0f;
+            double factor = 0.0; // 2^(bend + (note - 52) / 12)
+        } steps[kVoiceCount];
+    } harmonicMemo;
 };

@@ -110,12 +110,21 @@ void SkarvoldeGuitar::processMIDI(int32_t sampleIndex) {
             if (velocity > kUnlowered) {
                 velocity -= drawAfterReseed() % 5;
             }
-            master->add(note, velocity, 0, values[kParameters[kThirds].slot].whole,
-                        values[kParameters[kHammer].slot].whole,
-                        values[kParameters[kPortamentoSwitch].slot].whole,
-                        values[kParameters[kHuman].slot].real);
+            master->add(note, velocity, 0, valueOf(kThirds).whole, valueOf(kHammer).whole,
+                        valueOf(kPortamentoSwitch).whole, valueOf(kHuman).real);
             lastActivityTick = os::tickCount();
         }
         pending.offset = kFreeSlot;
+    }
+}
+
+void SkarvoldeGuitar::lowerQueueOffsets(int32_t sampleFrames) {
+    if (pendingCount <= 0) {
+        return;
+    }
+    for (int32_t slot = 0; slot < queueCapacity; ++slot) {
+        if (eventQueue[slot].offset != kFreeSlot) {
+            eventQueue[slot].offset -= sampleFrames;
+        }
     }
 }

@@ -1,5 +1,6 @@
 #include "plugin/SkarvoldeGuitar.h"
 
+#include "common/Relaxed.h"
 #include "editor/Gui.h"
 #include "engine/SkarvoldeMaster.h"
 #include "platform/os/Clock.h"
@@ -30,9 +31,8 @@ SkarvoldeGuitar::SkarvoldeGuitar(audioMasterCallback host)
     : AudioEffectX(host, 0, kParameterCount), lastActivityTick(os::tickCount()),
       lastGuiUpdateTick(lastActivityTick) {
     programs = new SkarvoldeGuitarProgram[kProgramCount];
-    // Program 0 applied before any engine exists: only the values are copied.
-    curProgram = 0;
-    std::memcpy(values, programs[0].values, sizeof values);
+    // Before any engine exists this only makes program 0 current and copies its values.
+    applyProgram(0);
     if (host != nullptr) {
         setNumInputs(0);
         setNumOutputs(2);
@@ -82,11 +82,11 @@ void SkarvoldeGuitar::tearDownEngine() {
 }
 
 void SkarvoldeGuitar::suspend() {
-    suspended = true;
+    relaxedStore(suspended, true);
 }
 
 void SkarvoldeGuitar::resume() {
-    suspended = false;
+    relaxedStore(suspended, false);
 }
 
 void SkarvoldeGuitar::setSampleRate(float rate) {
@@ -99,22 +99,6 @@ void SkarvoldeGuitar::setSampleRate(float rate) {
 
 void SkarvoldeGuitar::setBlockSize(int32_t size) {
     AudioEffectX::setBlockSize(size);
-}
-
-void SkarvoldeGuitar::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
-    processBlock(outputs, sampleFrames);
-}
-
-void SkarvoldeGuitar::process(float** inputs, float** outputs, int32_t sampleFrames) {
-    processBlock(outputs, sampleFrames);
-}
-
-void SkarvoldeGuitar::processBlock(float** outputs, int32_t sampleFrames) {
-    if (outputs == nullptr || outputs[0] == nullptr || outputs[1] == nullptr || sampleFrames <= 0) {
-        return;
-    }
-    std::memset(outputs[0], 0, sizeof(float) * static_cast<std::size_t>(sampleFrames));
-    std::memset(outputs[1], 0, sizeof(float) * static_cast<std::size_t>(sampleFrames));
 }
 
 int32_t SkarvoldeGuitar::startProcess() {

@@ -31,6 +31,15 @@ public:
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    void setProgram(int32_t program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(int32_t index, char* label) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
     int32_t startProcess() override;
     int32_t stopProcess() override;
     bool getEffectName(char* name) override;
@@ -47,6 +56,10 @@ public:
     void initProcess();
     // Hands the queued events due at this sample of the block to the engine, in slot order.
     void processMIDI(int32_t sampleIndex);
+    // Brings the open editor up to date, throttled unless forced.
+    void updateGUI(bool force);
+    // The riff-pattern player's step at the start of every block.
+    void processInternalMIDI(int32_t blockSize);
 
     cwaveguide roomDelay;
     int32_t patternPosition = 0;
@@ -66,6 +79,15 @@ public:
 
 private:
     void processBlock(float** outputs, int32_t sampleFrames);
+    void renderBlock(float* left, float* right, int32_t sampleFrames);
+    // After a rendered block the queued events still waiting come n samples nearer.
+    void lowerQueueOffsets(int32_t sampleFrames);
+    // The body of setProgram, also run by the constructor before any engine exists.
+    void applyProgram(int32_t program);
+    // Copies the current values into the live engine and its voices.
+    void pushEngineValues();
+    // The entry of values that holds a parameter.
+    ParameterValue& valueOf(int index) { return values[kParameters[index].slot]; }
     void buildEngine(float rate);
     void tearDownEngine();
 

@@ -1,5 +1,6 @@
 #include "tools/vsthost/VstHost.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -52,13 +53,15 @@ int writtenBytes(AEffect* effect, int32_t opcode, std::string& text) {
     return written;
 }
 
-bool silent(AEffect* effect, int frames) {
+// Renders a block into buffers that start non-zero: exact zeros, or with a floor, nothing above it
+// (a rendered block without voices carries the equaliser's anti-denormal residue, far below hearing).
+bool silent(AEffect* effect, int frames, float floor = 0.0f) {
     std::vector<float> left(frames, 0.5f);
     std::vector<float> right(frames, 0.5f);
     float* outputs[2] = {left.data(), right.data()};
     effect->processReplacing(effect, nullptr, outputs, frames);
     for (int i = 0; i < frames; ++i) {
-        if (left[i] != 0.0f || right[i] != 0.0f) {
+        if (std::fabs(left[i]) > floor || std::fabs(right[i]) > floor) {
             return false;
         }
     }
@@ -120,7 +123,7 @@ TEST_F(PluginBinary, NewInstanceIsSilentSuspendedAndResumed) {
     host::dispatch(effect, vst::kPlugSetSampleRate, 0, 0, nullptr, 48000.0f);
     host::dispatch(effect, vst::kPlugSetBlockSize, 0, 256);
     host::dispatch(effect, vst::kPlugMainsChanged, 0, 1);
-    EXPECT_TRUE(silent(effect, 256));
+    EXPECT_TRUE(silent(effect, 256, 1e-20f));
     host::dispatch(effect, vst::kPlugMainsChanged, 0, 0);
     host::closeInstance(effect);
 }
@@ -180,4 +183,77 @@ TEST_F(PluginBinary, TwoInstancesCloseInEitherOrder) {
         EXPECT_TRUE(silent(firstGoesFirst ? second : first, 64));
         host::closeInstance(firstGoesFirst ? second : first);
     }
+}
+
+TEST_F(PluginBinary, HostSeesTheSixteenParametersNamedLabelledDisplayedAndAutomated) {
+    AEffect* effect = module->createInstance();
+    ASSERT_NE(effect, nullptr);
+    host::dispatch(effect, vst::kPlugOpen);
+    struct Case {
+        const char* name;
+        const char* label;
+        const char* shown; // at the default
+        float set;
+        float read; // what getParameter answers after the set
+        const char* shownAfter;
+    };
+    const Case cases[16] = {
+        {"Release", "s", "0.42", 0.75f, 0.75f, "0.75"},
+        {"Low", "%", "100", 0.5f, 0.5f, "50"},
+        {"Mid", "%", "85", 0.25f, 0.25f, "25"},
+        {"High", "%", "100", 0.0f, 0.0f, ""},
+        {"Attack", "e", "8", 1.0f, 1.0f, "100"},
+        {"Lo FQ", "e", "22", 0.33f, 0.33f, "33"},
+        {"Hi FQ", "e", "20", 0.9f, 0.9f, "90"},
+        {"Gain", "%", "", 0.5f, 0.5f, "50"},
+        {"Strum", "%", "15", 0.6f, 0.6f, "60"},
+        {"Portam.", "%", "35", 0.12f, 0.12f, "12"},
+        {"Thirds", "e", "", 1.0f, 1.0f, "1"},
+        {"Hammer", "e", "", 0.7f, 0.0f, ""},
+        {"Portam.", "e", "", 1.9f, 1.0f, "1"},
+        {"Human.", "%", "10", 0.45f, 0.45f, "45"},
+        {"", "%", "10", 0.05f, 0.05f, "5"},
+        {"Dynamics", "%", "40", 0.8f, 0.8f, "80"},
+    };
+    for (int32_t index = 0; index < 16; ++index) {
+        const Case& c = cases[index];
+        EXPECT_EQ(host::textOf(effect, vst::kPlugGetParamName, index), c.name) << index;
+        EXPECT_EQ(host::textOf(effect, vst::kPlugGetParamLabel, index), c.label) << index;
+        EXPECT_EQ(host::textOf(effect, vst::kPlugGetParamDisplay, index), c.shown) << index;
+        EXPECT_EQ(host::dispatch(effect, vst::kPlugCanBeAutomated, index), 1) << index;
+        const float before = effect->getParameter(effect, index);
+        effect->setParameter(effect, index, c.set); // suspended: ignored
+        EXPECT_EQ(effect->getParameter(effect, index), before) << index;
+    }
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugCanBeAutomated, 16), 0);
+    host::dispatch(effect, vst::kPlugMainsChanged, 0, 1);
+    for (int32_t index = 0; index < 16; ++index) {
+        const Case& c = cases[index];
+        effect->setParameter(effect, index, c.set);
+        EXPECT_EQ(effect->getParameter(effect, index), c.read) << index;
+        EXPECT_EQ(host::textOf(effect, vst::kPlugGetParamDisplay, index), c.shownAfter) << index;
+    }
+    bool described = false;
+    for (const std::string& line : host::describe(effect)) {
+        described |= line == "parameter 7: name \"Gain\" label \"%\" display \"50\" value 0.5";
+    }
+    EXPECT_TRUE(described);
+    host::closeInstance(effect);
+}
+
+TEST_F(PluginBinary, ProgramNamesAsAHostSeesThem) {
+    AEffect* effect = module->createInstance();
+    ASSERT_NE(effect, nullptr);
+    char name[] = "a program name of thirty chars";
+    host::dispatch(effect, vst::kPlugSetProgramName, 0, 0, name);
+    EXPECT_EQ(host::textOf(effect, vst::kPlugGetProgramName), "a program name of thirty");
+    char text[64] = "untouched";
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugGetProgramNameIndexed, 0, 0, text), 1);
+    EXPECT_STREQ(text, "a program name of thirty");
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugGetProgramNameIndexed, 127, 0, text), 1);
+    EXPECT_STREQ(text, "");
+    std::strcpy(text, "untouched");
+    EXPECT_EQ(host::dispatch(effect, vst::kPlugGetProgramNameIndexed, 128, 0, text), 0);
+    EXPECT_STREQ(text, "untouched");
+    host::closeInstance(effect);
 }

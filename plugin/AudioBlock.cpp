@@ -1,0 +1,101 @@
+#include "common/Relaxed.h"
+#include "editor/Gui.h"
+#include "engine/SampleLibrary.h"
+#include "engine/SkarvoldeMaster.h"
+#include "platform/os/Clock.h"
+#include "plugin/OutputChain.h"
+#include "plugin/SkarvoldeGuitar.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kIdleSilenceMs = 30000;
+constexpr uint32_t kIdlePurgeMs = 45000;
+constexpr double kOutputScale = 0x1p-15;
+
+void writeSilence(float* left, float* right, int32_t sampleFrames) {
+    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(sampleFrames);
+    if (left != nullptr) {
+        std::memset(left, 0, bytes);
+    }
+    if (right != nullptr) {
+        std::memset(right, 0, bytes);
+    }
+}
+
+} // namespace
+
+void SkarvoldeGuitar::processReplacing(float** inputs, float** outputs, int32_t sampleFrames) {
+    processBlock(outputs, sampleFrames);
+}
+
+void SkarvoldeGuitar::process(float** inputs, float** outputs, int32_t sampleFrames) {
+    processBlock(outputs, sampleFrames);
+}
+
+void SkarvoldeGuitar::processBlock(float** outputs, int32_t sampleFrames) {
+    // A negative count is an empty block; a missing channel is not written.
+    const int32_t n = sampleFrames > 0 ? sampleFrames : 0;
+    float* left = outputs != nullptr ? outputs[0] : nullptr;
+    float* right = outputs != nullptr ? outputs[1] : nullptr;
+    EngineUse use(engineGate);
+    if (!use || master == nullptr) {
+        writeSilence(left, right, n);
+        return;
+    }
+    processInternalMIDI(n);
+    const uint32_t idle = os::tickCount() - lastActivityTick;
+    if (idle > kIdleSilenceMs) {
+        writeSilence(left, right, n);
+        if (gui != nullptr && relaxedLoad(gui->soundActive)) {
+            relaxedStore(gui->soundActive, false);
+            updateGUI(true);
+        }
+        if (idle > kIdlePurgeMs && mMasterCount.load() == 1) {
+            master->purgePastBuffers();
+        }
+        updateGUI(false);
+        return;
+    }
+    if (relaxedLoad(suspended)) {
+        writeSilence(left, right, n);
+        updateGUI(false);
+        return;
+    }
+    renderBlock(left, right, n);
+    lowerQueueOffsets(n);
+    updateGUI(false);
+    if (gui != nullptr && !relaxedLoad(gui->soundActive)) {
+        relaxedStore(gui->soundActive, true);
+    }
+    updateGUI(false);
+}
+
+void SkarvoldeGuitar::renderBlock(float* left, float* right, int32_t sampleFrames) {
+    SkarvoldeMaster& engine = *master;
+    Equalizer& equalizer = *engine.equalizer;
+    for (int32_t i = 0; i < sampleFrames; ++i) {
+        if (pendingCount > 0) {
+            processMIDI(i);
+        }
+        const double mix = engine.getSampleMix(
+            i, relaxedLoad(valueOf(kHammer)).whole, relaxedLoad(valueOf(kPortamentoSwitch)).whole,
+            relaxedLoad(valueOf(kHuman)).real, relaxedLoad(valueOf(kDynamics)).real);
+        // Only the engine's own sound counts as activity, not the room's echo of it.
+        if (mix != 0.0) {
+            lastActivityTick = os::tickCount();
+        }
+        const double y = applyOutputChain(equalizer, relaxedLoad(engine.gain), roomDelay,
+                                          relaxedLoad(valueOf(kRoom)).real, mix);
+        const float out = static_cast<float>(y * kOutputScale);
+        if (left != nullptr) {
+            left[i] = out;
+        }
+        if (right != nullptr) {
+            right[i] = out;
+        }
+        engine.stepStepper(i);
+    }
+}
