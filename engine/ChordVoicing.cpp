@@ -1,3 +1,4 @@
+#include "common/Relaxed.h"
 #include "common/StateClass.h"
 #include "engine/NoteLogic.h"
 #include "engine/SkarvoldeMaster.h"
@@ -180,8 +181,10 @@ void SkarvoldeMaster::addChord(int note, int velocity, int startTime, int thirds
         return;
     }
 
-    const float strumD8 = static_cast<float>(strum) * 8000.0f + 1.0f;
-    const float strumD4 = static_cast<float>(strum) * 4000.0f + 1.0f;
+    // Strum is pushed from the host's thread.
+    const float strumNow = static_cast<float>(relaxedLoad(strum));
+    const float strumD8 = strumNow * 8000.0f + 1.0f;
+    const float strumD4 = strumNow * 4000.0f + 1.0f;
     const int rootFret = note - 28;
     for (int s = 0; s < rows.count; ++s) {
         const ChordString& string = rows.strings[s];

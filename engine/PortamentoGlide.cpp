@@ -1,10 +1,11 @@
+#include "common/Relaxed.h"
 #include "engine/NoteLogic.h"
 #include "engine/SkarvoldeMaster.h"
 
 void SkarvoldeMaster::checkGlide(int voice, int hammer, int portamento) {
     GuitarVoice& control = poly.voices[voice];
     // The controller's age grows by 0.1 per 44.1 kHz sample while it plays; Portamento Time sets the step.
-    const double threshold = (static_cast<float>(this->portamento) + 0.2f) * 600.0f;
+    const double threshold = (static_cast<float>(relaxedLoad(this->portamento)) + 0.2f) * 600.0f;
     if (!(control.age >= threshold || control.age == 0.0) || control.link != 1 || control.mode != -1 ||
         control.glideNote == control.glideTarget) {
         return;

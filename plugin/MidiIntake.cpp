@@ -1,3 +1,4 @@
+#include "common/Relaxed.h"
 #include "engine/NoteLogic.h"
 #include "engine/SkarvoldeMaster.h"
 #include "platform/os/Clock.h"
@@ -30,7 +31,7 @@ float kCcCurve(int value) {
 
 int32_t SkarvoldeGuitar::processEvents(VstEvents* events) {
     EngineUse use(engineGate);
-    if (!use || events == nullptr || suspended) {
+    if (!use || master == nullptr || events == nullptr || relaxedLoad(suspended)) {
         return 1;
     }
     for (int32_t e = 0; e < events->numEvents; ++e) {
@@ -73,11 +74,11 @@ int32_t SkarvoldeGuitar::processEvents(VstEvents* events) {
                 setParameter(kAttack, curved);
                 break;
             case kStrumController:
-                master->strum = curved;
+                relaxedStore(master->strum, static_cast<double>(curved));
                 setParameter(kStrum, curved);
                 break;
             case kPortamentoController:
-                master->portamento = curved;
+                relaxedStore(master->portamento, static_cast<double>(curved));
                 setParameter(kPortamentoTime, curved);
                 break;
             default:
@@ -110,8 +111,9 @@ void SkarvoldeGuitar::processMIDI(int32_t sampleIndex) {
             if (velocity > kUnlowered) {
                 velocity -= drawAfterReseed() % 5;
             }
-            master->add(note, velocity, 0, valueOf(kThirds).whole, valueOf(kHammer).whole,
-                        valueOf(kPortamentoSwitch).whole, valueOf(kHuman).real);
+            master->add(note, velocity, 0, relaxedLoad(valueOf(kThirds)).whole,
+                        relaxedLoad(valueOf(kHammer)).whole, relaxedLoad(valueOf(kPortamentoSwitch)).whole,
+                        relaxedLoad(valueOf(kHuman)).real);
             lastActivityTick = os::tickCount();
         }
         pending.offset = kFreeSlot;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,24 @@ TEST_F(MidiIntake, EqualOffsetsGoInSlotOrder) {
     EXPECT_EQ(voice(3).state, kVoiceRelease);
 }
 
+TEST_F(MidiIntake, AnOffsetBeyondTheBlockComesDueInTheNextRenderedBlock) {
+    instrument->setParameter(kHuman, 0.0f);
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* outputs[2] = {left.data(), right.data()};
+    MidiEvents events;
+    events.add(0x90, 70, 100, 700); // string 6, fret 6: the recording's own pitch
+    send(events);
+    instrument->processReplacing(nullptr, outputs, 512);
+    EXPECT_EQ(voice(0).active, 0);
+    EXPECT_EQ(instrument->eventQueue[0].offset, 188);
+    instrument->processReplacing(nullptr, outputs, 512);
+    ASSERT_EQ(voice(0).note, 70);
+    // Handed over at sample 188, the voice has moved through the other 324 samples of the block.
+    EXPECT_EQ(voice(0).position, 324.0);
+    EXPECT_EQ(instrument->pendingCount, 0);
+}
+
 TEST_F(MidiIntake, ALateEventIsDueAtOnce) {
     MidiEvents events;
     events.add(0x90, 70, 100, -99); // the free-slot marker itself
@@ -162,6 +181,9 @@ TEST_F(MidiIntake, ControllersActAtOnce) {
     EXPECT_EQ(engine().modWheel, kCcCurve(64));
     EXPECT_EQ(engine().strum, kCcCurve(127));
     EXPECT_EQ(engine().portamento, 0.0);
+    EXPECT_EQ(instrument->getParameter(kAttack), kCcCurve(64));
+    EXPECT_EQ(instrument->getParameter(kStrum), kCcCurve(127));
+    EXPECT_EQ(instrument->getParameter(kPortamentoTime), 0.0f);
     EXPECT_EQ(instrument->lastActivityTick, 0u);
 }
 
