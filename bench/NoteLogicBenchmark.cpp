@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -24,12 +25,19 @@ constexpr float kRate = 44100.0f;
 
 void useLibrary() {
     static const bool ready = [] {
-        const fs::path path = fs::temp_directory_path() / "skv_bench_library";
+        // A folder of this run's own: other runs on the machine may write theirs at the same time.
+        const fs::path path = fs::temp_directory_path() /
+                              ("skv_note_logic_bench_" +
+                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         if (!samplegen::writeLibrary(path.string())) {
             std::fprintf(stderr, "cannot write the library into %s\n", path.string().c_str());
             std::exit(1);
         }
         setenv("SKARVOLDE_SAMPLES_FOLDER", path.string().c_str(), 1);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(std::getenv("SKARVOLDE_SAMPLES_FOLDER"), ignored);
+        });
         return true;
     }();
     (void)ready;

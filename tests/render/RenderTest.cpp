@@ -8,6 +8,7 @@
 #include "tools/vsthost/MidiFile.h"
 #include "tools/vsthost/VstHost.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,8 +125,12 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(library(), ignored);
     }
+    // A folder of this run's own: other runs on the machine may render at the same time.
     static std::filesystem::path library() {
-        return std::filesystem::temp_directory_path() / "skv_render_library";
+        static const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            ("skv_render_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        return folder;
     }
 
     // Writes the song as a file, plays it through a new instance and reads the WAV back.
