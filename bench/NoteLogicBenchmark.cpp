@@ -6,6 +6,7 @@
 #include "engine/SkarvoldeMaster.h"
 #include "plugin/SkarvoldeGuitar.h"
 #include "tools/samplegen/SampleGenerator.h"
+#include "tools/vsthost/EventList.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -95,34 +96,20 @@ Pass play(SkarvoldeGuitar& instrument, const std::vector<RiffEvent>& riff, int b
     std::vector<float> left(block);
     std::vector<float> right(block);
     float* outputs[2] = {left.data(), right.data()};
-    std::vector<VstMidiEvent> midi;
-    std::vector<VstEvent*> pointers;
-    std::vector<unsigned char> list(sizeof(VstEvents) + 64 * sizeof(VstEvent*));
+    host::EventList events;
     const int64_t end = riff.back().frame + static_cast<int64_t>(2 * kRate);
     std::size_t next = 0;
     Pass pass;
     const auto started = std::chrono::steady_clock::now();
     for (int64_t start = 0; start < end; start += block) {
         const auto blockStart = std::chrono::steady_clock::now();
-        midi.clear();
-        while (next < riff.size() && riff[next].frame < start + block && midi.size() < 64) {
-            VstMidiEvent event{};
-            event.type = vst::kMidiEventType;
-            event.byteSize = sizeof event;
-            event.deltaFrames = static_cast<int32_t>(riff[next].frame - start);
-            event.midiData[0] = static_cast<char>(riff[next].status);
-            event.midiData[1] = static_cast<char>(riff[next].note);
-            event.midiData[2] = static_cast<char>(riff[next].velocity);
-            midi.push_back(event);
-            ++next;
+        events.clear();
+        while (next < riff.size() && riff[next].frame < start + block) {
+            const RiffEvent& event = riff[next++];
+            events.add(event.status, event.note, event.velocity, static_cast<int32_t>(event.frame - start));
         }
-        if (!midi.empty()) {
-            auto* events = reinterpret_cast<VstEvents*>(list.data());
-            events->numEvents = static_cast<int32_t>(midi.size());
-            for (std::size_t i = 0; i < midi.size(); ++i) {
-                events->events[i] = reinterpret_cast<VstEvent*>(&midi[i]);
-            }
-            instrument.processEvents(events);
+        if (!events.empty()) {
+            instrument.processEvents(events.list());
         }
         instrument.processReplacing(nullptr, outputs, block);
         benchmark::DoNotOptimize(left.data());

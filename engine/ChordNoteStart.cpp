@@ -35,20 +35,9 @@ int startChordNote(PolyPhonyMaster& poly, int note, GuitarNote* guitarNote, doub
     }
     GuitarVoice& voice = poly.voices[i];
     const int take = drawn % 2;
-    voice.note = note;
-    voice.startTime = startTime;
-    voice.guitarNote = guitarNote;
-    voice.take = take;
-    voice.state = kVoicePlaying;
-    voice.position = 0.0;
     voice.level = 0.0;
-    voice.link = link;
-    voice.pitchRatio = pitchRatio;
-    voice.velocity = velocity;
-    voice.type = type;
-    voice.mode = mode;
-    setUpStart(voice, sampleRate);
-    voice.active = 1;
+    startVoice(voice, {note, startTime, guitarNote, take, pitchRatio, velocity, type, mode, link},
+               sampleRate);
     // Chord notes wait for their tail so that the strum does not run into silence.
     poly.requestPastBuffer(take, guitarNote->samples[take], i, true);
     voice.startDelay = delay + humanisedDelay(poly, human);

@@ -44,8 +44,20 @@ double humanisedDelay(PolyPhonyMaster& poly, float human) {
     return delay;
 }
 
-void setUpStart(GuitarVoice& voice, float sampleRate) {
+void startVoice(GuitarVoice& voice, const VoiceStart& start, float sampleRate) {
+    voice.note = start.note;
+    voice.startTime = start.startTime;
+    voice.guitarNote = start.guitarNote;
+    voice.take = start.take;
+    voice.state = kVoicePlaying;
+    voice.position = 0.0;
+    voice.link = start.link;
+    voice.pitchRatio = start.pitchRatio;
+    voice.velocity = start.velocity;
+    voice.type = start.type;
+    voice.mode = start.mode;
     voice.shaper.initNoteShaper(sampleRate, 0.0, 0.0, true);
+    voice.active = 1;
 }
 
 void setUpRelease(GuitarVoice& voice, int state, float sampleRate) {

@@ -25,8 +25,19 @@ int drawAfterReseed();
 // share; renews the clock.
 double humanisedDelay(PolyPhonyMaster& poly, float human);
 
-// The shaper set-up of every note start: start level 0, the low-pass started afresh.
-void setUpStart(GuitarVoice& voice, float sampleRate);
+// What every note start writes, the shaper set up afresh and the voice made active last.
+struct VoiceStart {
+    int note;
+    double startTime;
+    GuitarNote* guitarNote;
+    int take;
+    double pitchRatio;
+    double velocity;
+    int type;
+    int mode;
+    int link;
+};
+void startVoice(GuitarVoice& voice, const VoiceStart& start, float sampleRate);
 // Puts a voice in a release state, its shaper measuring from its position.
 void setUpRelease(GuitarVoice& voice, int state, float sampleRate);
 // Lets a voice sound on as a hand-over from kHandoverPosition.

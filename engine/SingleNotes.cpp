@@ -47,24 +47,16 @@ constexpr int soloFingering[6][12][2] = {
 };
 // clang-format on
 
-void startVoice(GuitarVoice& voice, int note, int startTime, GuitarNote* guitarNote, int take,
-                double pitchRatio, int type, int velocity, float sampleRate) {
-    voice.note = note;
-    voice.startTime = startTime;
-    voice.guitarNote = guitarNote;
-    voice.take = take;
-    voice.state = kVoicePlaying;
-    voice.position = 0.0;
-    voice.link = -1;
-    voice.pitchRatio = pitchRatio;
-    voice.type = type;
-    voice.mode = -1;
-    voice.velocity = velocity;
+// A single note's start: also its start velocity, no start delay and no pull-off to come.
+void startSingleVoice(GuitarVoice& voice, int note, int startTime, GuitarNote* guitarNote, int take,
+                      double pitchRatio, int type, int velocity, float sampleRate) {
     voice.startVelocity = velocity;
     voice.startDelay = 0.0;
-    setUpStart(voice, sampleRate);
     voice.pullOffReturn = 0;
-    voice.active = 1;
+    startVoice(voice,
+               {note, static_cast<double>(startTime), guitarNote, take, pitchRatio,
+                static_cast<double>(velocity), type, -1, -1},
+               sampleRate);
 }
 
 } // namespace
@@ -84,8 +76,8 @@ int SkarvoldeMaster::addNote(int note, int velocity, int startTime, int hammer, 
         }
         if (free >= 0) {
             GuitarNote* palm = &palmNotes[note == kPalmDownNote ? 0 : 1];
-            startVoice(poly.voices[free], note, startTime, palm, 0, std::pow(2.0, palm->semitones / 12.0),
-                       kVoiceNoise, velocity, sampleRate);
+            startSingleVoice(poly.voices[free], note, startTime, palm, 0,
+                             std::pow(2.0, palm->semitones / 12.0), kVoiceNoise, velocity, sampleRate);
         }
         return -1;
     }
@@ -105,7 +97,7 @@ int SkarvoldeMaster::addNote(int note, int velocity, int startTime, int hammer, 
         }
         GuitarVoice& voice = poly.voices[i];
         const double ratio = static_cast<float>(std::pow(2.0, (note - 40) / 12.0));
-        startVoice(voice, note, startTime, nullptr, -1, ratio, kVoiceHarmonic, velocity, sampleRate);
+        startSingleVoice(voice, note, startTime, nullptr, -1, ratio, kVoiceHarmonic, velocity, sampleRate);
         for (double& partial : voice.partials) {
             partial = 1.0;
         }
@@ -166,8 +158,8 @@ int SkarvoldeMaster::addNote(int note, int velocity, int startTime, int hammer, 
     const int take = drawn % 2;
     GuitarNote* position = &guitarNotes[state->soloMode][kFretsPerString * string + fret];
     GuitarVoice& voice = poly.voices[n];
-    startVoice(voice, note, startTime, position, take, std::pow(2.0, position->semitones / 12.0),
-               state->soloMode, velocity, sampleRate);
+    startSingleVoice(voice, note, startTime, position, take, std::pow(2.0, position->semitones / 12.0),
+                     state->soloMode, velocity, sampleRate);
     // Single notes never wait for their tail.
     poly.requestPastBuffer(take, position->samples[take], n, false);
 

@@ -2,7 +2,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Random.h"
 #include "plugin/SkarvoldeGuitar.h"
-#include "tests/plugin/MidiEvents.h"
+#include "tools/vsthost/EventList.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override { os::removeFakeClock(); }
 
-    int32_t send(MidiEvents& events) { return instrument->processEvents(events.list()); }
+    int32_t send(host::EventList& events) { return instrument->processEvents(events.list()); }
     SkarvoldeMaster& engine() { return *instrument->master; }
     GuitarVoice& voice(int i) { return engine().poly.voices[i]; }
     int usedSlots() {
@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(MidiIntake, SixteenSlotsAndEveryNoteEventRenewsTheStamp) {
-    MidiEvents sixteen;
+    host::EventList sixteen;
     for (int i = 0; i < 16; ++i) {
         sixteen.add(0x90, static_cast<uint8_t>(64 + i), 100, i);
     }
@@ -59,7 +59,7 @@ TEST_F(MidiIntake, SixteenSlotsAndEveryNoteEventRenewsTheStamp) {
     }
     // The seventeenth finds no slot and is dropped, yet still counts as activity.
     os::advanceFakeClock(20);
-    MidiEvents seventeenth;
+    host::EventList seventeenth;
     seventeenth.add(0x80, 99, 0, 3);
     send(seventeenth);
     EXPECT_EQ(instrument->pendingCount, 16);
@@ -70,7 +70,7 @@ TEST_F(MidiIntake, SixteenSlotsAndEveryNoteEventRenewsTheStamp) {
 }
 
 TEST_F(MidiIntake, EveryChannelAlikeAndVelocityZeroIsANoteOff) {
-    MidiEvents events;
+    host::EventList events;
     events.add(0x99, 70, 100).add(0x9F, 72, 100, 1).add(0x85, 70, 64, 2).add(0x9A, 72, 0, 2);
     send(events);
     ASSERT_EQ(instrument->pendingCount, 4);
@@ -89,13 +89,13 @@ TEST_F(MidiIntake, EveryChannelAlikeAndVelocityZeroIsANoteOff) {
 }
 
 TEST_F(MidiIntake, EqualOffsetsGoInSlotOrder) {
-    MidiEvents first;
+    host::EventList first;
     first.add(0x90, 80, 100, 0).add(0x90, 81, 100, 0).add(0x90, 82, 100, 0).add(0x80, 70, 0, 10);
     send(first);
     instrument->processMIDI(0);
     ASSERT_EQ(instrument->eventQueue[3].offset, 10);
     // The note-on arrives later but takes the lower slot: it reaches the engine first.
-    MidiEvents later;
+    host::EventList later;
     later.add(0x90, 70, 100, 10);
     send(later);
     ASSERT_EQ(instrument->eventQueue[0].data1, 70);
@@ -111,7 +111,7 @@ TEST_F(MidiIntake, AnOffsetBeyondTheBlockComesDueInTheNextRenderedBlock) {
     std::vector<float> left(512);
     std::vector<float> right(512);
     float* outputs[2] = {left.data(), right.data()};
-    MidiEvents events;
+    host::EventList events;
     events.add(0x90, 70, 100, 700); // string 6, fret 6: the recording's own pitch
     send(events);
     instrument->processReplacing(nullptr, outputs, 512);
@@ -125,7 +125,7 @@ TEST_F(MidiIntake, AnOffsetBeyondTheBlockComesDueInTheNextRenderedBlock) {
 }
 
 TEST_F(MidiIntake, ALateEventIsDueAtOnce) {
-    MidiEvents events;
+    host::EventList events;
     events.add(0x90, 70, 100, -99); // the free-slot marker itself
     send(events);
     instrument->processMIDI(0);
@@ -138,7 +138,7 @@ TEST_F(MidiIntake, VelocityIsLoweredAtRandomAboveFive) {
     for (const int velocity : {1, 5, 6, 64, 127}) {
         SetUp();
         os::advanceFakeClock(static_cast<uint32_t>(velocity));
-        MidiEvents events;
+        host::EventList events;
         events.add(0x90, 70, static_cast<uint8_t>(velocity));
         send(events);
         instrument->processMIDI(0);
@@ -156,7 +156,7 @@ TEST_F(MidiIntake, PitchBend) {
     const Case cases[] = {{0x00, 0x40, 0.0f}, {0x00, 0x00, -0.25f}, {0x7F, 0x7F, 0.2499695f}};
     for (const Case& c : cases) {
         instrument->lastActivityTick = 0;
-        MidiEvents events;
+        host::EventList events;
         events.add(0xE3, c.low, c.high);
         send(events);
         EXPECT_FLOAT_EQ(engine().pitchBend, c.bend);
@@ -175,7 +175,7 @@ TEST_F(MidiIntake, TheControllerCurve) {
 }
 
 TEST_F(MidiIntake, ControllersActAtOnce) {
-    MidiEvents events;
+    host::EventList events;
     events.add(0xB0, 1, 64).add(0xB1, 2, 127).add(0xBF, 5, 0);
     send(events);
     EXPECT_EQ(engine().modWheel, kCcCurve(64));
@@ -192,7 +192,7 @@ TEST_F(MidiIntake, AllNotesOffReleasesEveryVoice) {
         SetUp();
         engine().add(30, 100, 0, 0, 0, 0, 0.0f);
         engine().add(70, 100, 0, 0, 0, 0, 0.0f);
-        MidiEvents events;
+        host::EventList events;
         events.add(0xB2, controller, 0);
         send(events);
         for (int i = 0; i < 4; ++i) {
@@ -205,7 +205,7 @@ TEST_F(MidiIntake, AllNotesOffReleasesEveryVoice) {
 TEST_F(MidiIntake, WhatIsIgnored) {
     engine().add(70, 100, 0, 0, 0, 0, 0.0f);
     const float modWheel = engine().modWheel;
-    MidiEvents events;
+    host::EventList events;
     events
         .add(0xB0, 7, 100)                            // volume
         .add(0xA0, 70, 100)                           // poly pressure
@@ -223,7 +223,7 @@ TEST_F(MidiIntake, WhatIsIgnored) {
 
 TEST_F(MidiIntake, NothingIsTakenWhileSuspended) {
     instrument->suspend();
-    MidiEvents events;
+    host::EventList events;
     events.add(0x90, 70, 100).add(0xE0, 0, 0).add(0xB0, 123, 0).add(0xB0, 1, 127);
     EXPECT_EQ(send(events), 1);
     EXPECT_EQ(instrument->pendingCount, 0);

@@ -1,6 +1,7 @@
 #include "tools/vsthost/Render.h"
 
 #include "platform/vst/VstAbi.h"
+#include "tools/vsthost/EventList.h"
 #include "tools/vsthost/VstHost.h"
 
 #include <algorithm>
@@ -14,35 +15,6 @@ namespace host {
 namespace {
 
 constexpr float kSilence = 1.0e-5f; // -100 dBFS
-
-// A host's event list for one block, reused from block to block.
-class BlockEvents {
-public:
-    void clear() { events.clear(); }
-    void add(const TimedMessage& message, int32_t offset) {
-        VstMidiEvent event{};
-        event.type = vst::kMidiEventType;
-        event.byteSize = sizeof(VstMidiEvent);
-        event.deltaFrames = offset;
-        event.flags = vst::kRealtimeEventFlag;
-        std::memcpy(event.midiData, message.bytes, 3);
-        events.push_back(event);
-    }
-    bool empty() const { return events.empty(); }
-    VstEvents* list() {
-        storage.assign(sizeof(VstEvents) + events.size() * sizeof(VstEvent*), 0);
-        auto* header = reinterpret_cast<VstEvents*>(storage.data());
-        header->numEvents = static_cast<int32_t>(events.size());
-        for (std::size_t i = 0; i < events.size(); ++i) {
-            header->events[i] = reinterpret_cast<VstEvent*>(&events[i]);
-        }
-        return header;
-    }
-
-private:
-    std::vector<VstMidiEvent> events;
-    std::vector<unsigned char> storage;
-};
 
 void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
@@ -75,7 +47,7 @@ Rendering renderMessages(AEffect* effect, const std::vector<TimedMessage>& messa
     std::vector<float> left(block);
     std::vector<float> right(block);
     float* outputs[2] = {left.data(), right.data()};
-    BlockEvents events;
+    EventList events;
     std::size_t next = 0;
     int64_t quiet = 0;
     const auto started = std::chrono::steady_clock::now();
@@ -85,7 +57,9 @@ Rendering renderMessages(AEffect* effect, const std::vector<TimedMessage>& messa
         }
         events.clear();
         while (next < messages.size() && positions[next] < start + block) {
-            events.add(messages[next], static_cast<int32_t>(std::max<int64_t>(0, positions[next] - start)));
+            const uint8_t* bytes = messages[next].bytes;
+            events.add(bytes[0], bytes[1], bytes[2],
+                       static_cast<int32_t>(std::max<int64_t>(0, positions[next] - start)));
             ++next;
         }
         if (!events.empty()) {
