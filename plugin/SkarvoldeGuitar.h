@@ -86,6 +86,8 @@ private:
     void applyProgram(int32_t program);
     // Copies the current values into the live engine and its voices.
     void pushEngineValues();
+    // A parameter's value as the engine gets it: a value that is not finite counts as 0.
+    float engineValue(int32_t index);
     // The entry of values that holds a parameter.
     ParameterValue& valueOf(int index) { return values[kParameters[index].slot]; }
     void buildEngine(float rate);

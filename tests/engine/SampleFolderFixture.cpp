@@ -84,11 +84,7 @@ bool UnreadableFile::unreadable() const {
 }
 
 SampleFolder::SampleFolder() {
-    static std::atomic<int> made{0};
-    rootPath = fs::temp_directory_path() /
-               ("skv_engine_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                std::to_string(made.fetch_add(1)));
-    fs::remove_all(rootPath);
+    rootPath = scratch.path();
     fs::create_directories(rootPath / "so_samp");
     rootText = rootPath.string();
     setSamplesFolderSetting(rootText);
@@ -96,8 +92,6 @@ SampleFolder::SampleFolder() {
 
 SampleFolder::~SampleFolder() {
     clearSamplesFolderSetting();
-    std::error_code ignored;
-    fs::remove_all(rootPath, ignored);
 }
 
 fs::path SampleFolder::file(const std::string& name) const {

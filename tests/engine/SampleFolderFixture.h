@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/support/ScratchFolder.h"
+
 // The frame a fixture file holds at data frame `frame`; never 0, so zeros show where a buffer
 // has no data from the file.
 int16_t frameValue(int seed, int frame);
@@ -33,6 +35,7 @@ public:
     void writeString(int take, int sample, std::size_t bytes, int seed) const;
 
 private:
+    ScratchFolder scratch{"skv_engine"};
     std::filesystem::path rootPath;
     std::string rootText;
 };

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include "tests/support/ScratchFolder.h"
 #include <string>
 
 namespace fs = std::filesystem;
@@ -13,17 +15,14 @@ namespace {
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("skv_files_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        fs::create_directories(folder);
+        folder = scratch.path();
         file = (folder / "bytes.bin").string();
         std::ofstream out(file, std::ios::binary);
         for (int i = 0; i < 1001; ++i) {
             out.put(static_cast<char>(i & 0xFF));
         }
     }
-    void TearDown() override { fs::remove_all(folder); }
-
+    ScratchFolder scratch{"skv_files"};
     fs::path folder;
     std::string file;
 };

@@ -75,6 +75,8 @@ TEST_F(RegistryFolder, LengthLimitAndNarrowing) {
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/ScratchFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -82,15 +84,12 @@ namespace {
 class SettingFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = fs::temp_directory_path() / "skv_samples_folder_test";
+        config = scratch.path();
         fs::create_directories(config / "skarvolde");
         unsetenv("SKARVOLDE_SAMPLES_FOLDER");
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     }
-    void TearDown() override {
-        unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(config);
-    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
     void writeSetting(const std::string& text) {
         std::ofstream(config / "skarvolde" / "samples_folder", std::ios::binary) << text;
     }
@@ -100,6 +99,7 @@ protected:
         os::readSamplesFolder(folder);
         return folder;
     }
+    ScratchFolder scratch{"skv_samples_setting"};
     fs::path config;
 };
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+
+#include "tests/support/ScratchFolder.h"
 #include <iterator>
 #include <numbers>
 #include <string>
@@ -67,16 +69,21 @@ std::string fileName(int take, int sample) {
 class SampleGeneratorTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root = fs::temp_directory_path() / "skv_samplegen_test";
-        fs::remove_all(root);
+        scratch = new ScratchFolder("skv_samplegen");
+        root = scratch->path();
         ASSERT_TRUE(samplegen::writeLibrary((root / "first").string()));
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() {
+        delete scratch;
+        scratch = nullptr;
+    }
     static fs::path file(const std::string& name) { return root / "first" / "so_samp" / name; }
 
+    static ScratchFolder* scratch;
     static fs::path root;
 };
 
+ScratchFolder* SampleGeneratorTest::scratch = nullptr;
 fs::path SampleGeneratorTest::root;
 
 } // namespace
