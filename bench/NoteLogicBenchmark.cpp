@@ -5,6 +5,7 @@
 #include "engine/SampleLibrary.h"
 #include "engine/SkarvoldeMaster.h"
 #include "plugin/SkarvoldeGuitar.h"
+#include "tests/support/ScratchFolder.h"
 #include "tools/samplegen/SampleGenerator.h"
 #include "tools/vsthost/EventList.h"
 
@@ -13,32 +14,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr float kRate = 44100.0f;
 
 void useLibrary() {
+    static const ScratchFolder library("skv_note_logic_bench");
     static const bool ready = [] {
-        // A folder of this run's own: other runs on the machine may write theirs at the same time.
-        const fs::path path = fs::temp_directory_path() /
-                              ("skv_note_logic_bench_" +
-                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        if (!samplegen::writeLibrary(path.string())) {
-            std::fprintf(stderr, "cannot write the library into %s\n", path.string().c_str());
+        if (!samplegen::writeLibrary(library.path().string())) {
+            std::fprintf(stderr, "cannot write the library into %s\n", library.path().string().c_str());
             std::exit(1);
         }
-        setenv("SKARVOLDE_SAMPLES_FOLDER", path.string().c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove_all(std::getenv("SKARVOLDE_SAMPLES_FOLDER"), ignored);
-        });
+        setenv("SKARVOLDE_SAMPLES_FOLDER", library.path().string().c_str(), 1);
         return true;
     }();
     (void)ready;

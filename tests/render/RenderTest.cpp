@@ -3,12 +3,12 @@
 
 #include "tools/vsthost/Render.h"
 #include "tests/engine/SampleFolderFixture.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/tools/SmfWriter.h"
 #include "tools/samplegen/SampleGenerator.h"
 #include "tools/vsthost/MidiFile.h"
 #include "tools/vsthost/VstHost.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +114,7 @@ double midiHz(int note) {
 class Render : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        scratch = new ScratchFolder("skv_render");
         ASSERT_TRUE(samplegen::writeLibrary(library().string()));
         setSamplesFolderSetting(library().string());
         module = new host::PluginModule(modulePath());
@@ -122,16 +123,10 @@ protected:
         delete module;
         module = nullptr;
         clearSamplesFolderSetting();
-        std::error_code ignored;
-        std::filesystem::remove_all(library(), ignored);
+        delete scratch;
+        scratch = nullptr;
     }
-    // A folder of this run's own: other runs on the machine may render at the same time.
-    static std::filesystem::path library() {
-        static const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() /
-            ("skv_render_" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        return folder;
-    }
+    static const std::filesystem::path& library() { return scratch->path(); }
 
     // Writes the song as a file, plays it through a new instance and reads the WAV back.
     std::vector<float> render(const std::vector<uint8_t>& song, const char* name) {
@@ -163,9 +158,11 @@ protected:
     }
 
     static host::PluginModule* module;
+    static ScratchFolder* scratch; // the library and the rendered files of this run
 };
 
 host::PluginModule* Render::module = nullptr;
+ScratchFolder* Render::scratch = nullptr;
 
 TEST_F(Render, AChordAndASingleNoteSoundWhereTheNotesSay) {
     // 480 ticks a quarter at 120 bpm: 960 ticks a second. Octave mode, key 33: A2 and A3.
