@@ -327,3 +327,249 @@ TEST(DropSource, EscapeCancelsAndReleasingTheButtonDrops) {
     EXPECT_EQ(source->GiveFeedback(DROPEFFECT_COPY), DRAGDROP_S_USEDEFAULTCURSORS);
     EXPECT_EQ(source->Release(), 0u);
 }
+
+namespace {
+
+// A drop target window of the test host: it takes file lists and keeps what was dropped.
+class FileDropTarget : public IDropTarget {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (IsEqualIID(riid, IID_IDropTarget) || IsEqualIID(riid, IID_IUnknown)) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+    HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        FORMATETC asked = kFileList;
+        accepts = data->QueryGetData(&asked) == S_OK;
+        entered.fetch_add(1);
+        *effect = accepts ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+        *effect = accepts ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE DragLeave() override {
+        left.fetch_add(1);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+        FORMATETC asked = kFileList;
+        STGMEDIUM medium{};
+        if (data->GetData(&asked, &medium) == S_OK) {
+            std::lock_guard<std::mutex> guard(lock);
+            dropSize = GlobalSize(medium.hGlobal);
+            dropped.push_back(fileNameIn(medium.hGlobal));
+            ReleaseStgMedium(&medium);
+        }
+        if (keepData) {
+            data->AddRef();
+            kept = data;
+        }
+        *effect = DROPEFFECT_COPY;
+        return S_OK;
+    }
+    std::vector<std::string> drops() {
+        std::lock_guard<std::mutex> guard(lock);
+        return dropped;
+    }
+    void reset() {
+        std::lock_guard<std::mutex> guard(lock);
+        dropped.clear();
+        entered.store(0);
+        left.store(0);
+    }
+
+    std::atomic<int> entered{0};
+    std::atomic<int> left{0};
+    bool keepData = false;
+    IDataObject* kept = nullptr;
+    SIZE_T dropSize = 0;
+
+private:
+    ULONG references = 1;
+    bool accepts = false;
+    std::mutex lock;
+    std::vector<std::string> dropped;
+};
+
+// Real mouse input from another thread, as a user's hand gives it while the GUI thread sits in the
+// drag's own message loop.
+void sendMouse(DWORD flags, POINT at = {}) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    if ((flags & MOUSEEVENTF_MOVE) != 0) {
+        input.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
+        input.mi.dx = at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    SendInput(1, &input, sizeof input);
+}
+
+void sendKey(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+LRESULT CALLBACK targetProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class RealDrag : public ::testing::Test {
+protected:
+    void SetUp() override {
+        effect = std::make_unique<EchoEffect>();
+        window = std::make_unique<host::EditorWindow>(effect->getAeffect());
+        ASSERT_TRUE(window->editorOpen());
+        // On top, and away from the corner where other test programs open their windows.
+        SetWindowPos(window->hostWindow(), HWND_TOPMOST, 300, 450, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        WNDCLASSA targetClass{};
+        targetClass.lpfnWndProc = targetProcedure;
+        targetClass.hInstance = GetModuleHandleA(nullptr);
+        targetClass.lpszClassName = "SkarvoldeDropTarget";
+        RegisterClassA(&targetClass);
+        targetWindow =
+            CreateWindowExA(WS_EX_TOPMOST, "SkarvoldeDropTarget", "drop target", WS_POPUP | WS_VISIBLE, 900,
+                            100, 200, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(targetWindow, nullptr);
+        ASSERT_EQ(RegisterDragDrop(targetWindow, &target), S_OK);
+        window->runFrames(3);
+        HostLog::taken();
+    }
+    void TearDown() override {
+        if (target.kept != nullptr) {
+            target.kept->Release();
+        }
+        RevokeDragDrop(targetWindow);
+        DestroyWindow(targetWindow);
+        window.reset();
+        effect.reset();
+        HostLog::taken();
+    }
+    POINT dragBoxOnScreen() const {
+        POINT at{690, 307};
+        ClientToScreen(window->editorWindow(), &at);
+        return at;
+    }
+    enum class Release { onTarget, afterEscape };
+    // Presses the button on the drag box, moves onto the target and lets go there (or presses escape
+    // first); the GUI thread runs its frames meanwhile. Answers whether the hand was done in time.
+    bool dragOntoTarget(Release release, DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP) {
+        std::atomic<bool> handDone{false};
+        const POINT from = dragBoxOnScreen();
+        const POINT to{1000, 200};
+        std::thread hand([&] {
+            sendMouse(MOUSEEVENTF_MOVE, from);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            sendMouse(down);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            for (int step = 1; step <= 10; ++step) {
+                sendMouse(MOUSEEVENTF_MOVE,
+                          POINT{from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10});
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (release == Release::afterEscape) {
+                sendKey(VK_ESCAPE, false);
+                sendKey(VK_ESCAPE, true);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            sendMouse(up);
+            handDone.store(true);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!handDone.load() && std::chrono::steady_clock::now() < deadline) {
+            window->runFrames(1);
+        }
+        window->runFrames(5);
+        hand.join();
+        return handDone.load();
+    }
+
+    std::unique_ptr<EchoEffect> effect;
+    std::unique_ptr<host::EditorWindow> window;
+    HWND targetWindow = nullptr;
+    FileDropTarget target;
+};
+
+} // namespace
+
+TEST_F(RealDrag, DropOnATargetDeliversThePath) {
+    for (const char* path : {"C:\\samples\\riff_patterns\\rock1.mid", ""}) {
+        SCOPED_TRACE(path);
+        effect->gui->setDragFile(path);
+        ASSERT_TRUE(dragOntoTarget(Release::onTarget));
+        EXPECT_EQ(target.drops(), std::vector<std::string>{path}) << "an empty path still drags";
+        EXPECT_EQ(target.dropSize, std::strlen(path) + 22);
+        EXPECT_GE(target.entered.load(), 1);
+        EXPECT_EQ(HostLog::taken(), (std::vector<std::string>{"begin 107", "end 107"}));
+        target.reset();
+    }
+}
+
+TEST_F(RealDrag, EscapeCancelsTheDrag) {
+    effect->gui->setDragFile("C:\\samples\\riff_patterns\\pop1.MID");
+    ASSERT_TRUE(dragOntoTarget(Release::afterEscape));
+    EXPECT_EQ(target.drops(), std::vector<std::string>{});
+    EXPECT_GE(target.entered.load(), 1) << "the drag reached the target";
+    EXPECT_GE(target.left.load(), 1);
+    EXPECT_EQ(HostLog::taken(), (std::vector<std::string>{"begin 107", "end 107"}));
+}
+
+TEST_F(RealDrag, RightButtonStartsNoDrag) {
+    effect->gui->setDragFile("C:\\samples\\riff_patterns\\pop1.MID");
+    ASSERT_TRUE(dragOntoTarget(Release::onTarget, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP));
+    EXPECT_EQ(target.entered.load(), 0);
+    EXPECT_EQ(target.drops(), std::vector<std::string>{});
+    EXPECT_EQ(HostLog::taken(), std::vector<std::string>{});
+}
+
+// The data object takes the block along, so a target that keeps it reads the file after the drag.
+TEST_F(RealDrag, TargetThatKeepsTheDataReadsItLater) {
+    effect->gui->setDragFile("C:\\samples\\riff_patterns\\mel1.mid");
+    target.keepData = true;
+    ASSERT_TRUE(dragOntoTarget(Release::onTarget));
+    ASSERT_NE(target.kept, nullptr);
+    FORMATETC asked = kFileList;
+    STGMEDIUM medium{};
+    ASSERT_EQ(target.kept->GetData(&asked, &medium), S_OK);
+    EXPECT_EQ(fileNameIn(medium.hGlobal), "C:\\samples\\riff_patterns\\mel1.mid");
+    ReleaseStgMedium(&medium);
+    DebugOutput output;
+    EXPECT_EQ(target.kept->Release(), 0u);
+    target.kept = nullptr;
+    EXPECT_EQ(DebugOutput::texts(), std::vector<std::string>{"oof\n"});
+}
+
+// The riff player keeps handing the drag box new paths on the audio thread while drags run: each
+// drop carries one whole path.
+TEST_F(RealDrag, PathChangingDuringDragsIsDeliveredWhole) {
+    const std::string shortPath = "C:\\riffs\\pop1.MID";
+    const std::string longPath = "C:\\" + std::string(1800, 'x') + "\\metal1.mid";
+    std::atomic<bool> running{true};
+    std::thread audio([&] {
+        for (long round = 0; running.load(); ++round) {
+            effect->gui->setDragFile((round & 1) != 0 ? longPath.c_str() : shortPath.c_str());
+        }
+    });
+    for (int drag = 0; drag < 3; ++drag) {
+        dragOntoTarget(Release::onTarget);
+    }
+    running.store(false);
+    audio.join();
+    const std::vector<std::string> drops = target.drops();
+    EXPECT_EQ(drops.size(), 3u);
+    for (const std::string& drop : drops) {
+        EXPECT_TRUE(drop == shortPath || drop == longPath) << drop.size() << " characters";
+    }
+}
