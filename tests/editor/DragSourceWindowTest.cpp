@@ -188,6 +188,20 @@ TEST_F(DragObjects, StoredStorageOtherThanMemoryIsRefused) {
     streamed->Release();
 }
 
+// No copy can be made of a block that cannot be locked (here: none), as when memory runs out.
+TEST(DragCopies, GetDataWithoutACopyAnswersOutOfMemory) {
+    FORMATETC format = kFileList;
+    STGMEDIUM noBlock{};
+    noBlock.tymed = TYMED_HGLOBAL;
+    IDataObject* data = nullptr;
+    ASSERT_EQ(CreateDataObject(&format, &noBlock, 1, &data), S_OK);
+    EXPECT_EQ(DupMem(nullptr), nullptr);
+    STGMEDIUM given{};
+    EXPECT_EQ(data->GetData(&format, &given), E_OUTOFMEMORY);
+    EXPECT_EQ(given.hGlobal, nullptr);
+    EXPECT_EQ(data->Release(), 0u);
+}
+
 TEST_F(DragObjects, EnumeratorWalksTheOneFormat) {
     IEnumFORMATETC* none = nullptr;
     EXPECT_EQ(data->EnumFormatEtc(DATADIR_SET, &none), E_NOTIMPL);
