@@ -1,5 +1,6 @@
 #include "common/Relaxed.h"
 #include "editor/Gui.h"
+#include "editor/PatternFolder.h"
 #include "engine/SkarvoldeMaster.h"
 #include "midi/MIDIEvent.h"
 #include "midi/MIDISong.h"
@@ -30,7 +31,6 @@ constexpr uint8_t kSkippedNote = 255;
 constexpr uint8_t kFirstSentController = 1;
 constexpr uint8_t kLastSentController = 6;
 constexpr uint8_t kNoChannel = 255;
-constexpr int kPathSize = 2112;
 
 // The last event of a track is never sent: a well-formed track ends with End of Track.
 bool atEnd(const MIDITrack& track) {
@@ -57,16 +57,6 @@ int32_t offsetInBlock(double due, int32_t blockSize) {
 // read.
 bool namesFileInFolder(const char* name) {
     return std::strchr(name, '/') == nullptr && std::strchr(name, '\\') == nullptr;
-}
-
-bool patternFilePath(char (&path)[kPathSize], const char* samplesFolder, const char* name) {
-    const int written = std::snprintf(path, sizeof path, "%s%criff_patterns%c%s", samplesFolder,
-                                      os::kPathSeparator, os::kPathSeparator, name);
-    if (written < 0 || written >= kPathSize) {
-        path[0] = 0;
-        return false;
-    }
-    return true;
 }
 
 // Reads the file whole into a new image and parses it; the song keeps its own copies. False when
@@ -158,7 +148,7 @@ void SkarvoldeGuitar::processInternalMIDI(int32_t blockSize) {
 
 void SkarvoldeGuitar::loadPattern(const char* name) {
     PolyPhonyMaster& poly = master->poly;
-    char path[kPathSize];
+    char path[kPatternPathSize];
     const bool named = patternFilePath(path, poly.samplesFolder, name);
     delete poly.riffSong;
     poly.riffTrack = nullptr;
