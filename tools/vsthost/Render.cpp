@@ -24,16 +24,36 @@ void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 } // namespace
 
-Rendering renderMessages(AEffect* effect, const std::vector<TimedMessage>& messages,
-                         const RenderOptions& options) {
-    const int32_t block = std::max<int32_t>(1, options.blockSize);
+void startProcessing(AEffect* effect, const RenderOptions& options) {
     dispatch(effect, vst::kPlugSetSampleRate, 0, 0, nullptr, options.sampleRate);
-    dispatch(effect, vst::kPlugSetBlockSize, 0, block);
+    dispatch(effect, vst::kPlugSetBlockSize, 0, std::max<int32_t>(1, options.blockSize));
     dispatch(effect, vst::kPlugMainsChanged, 0, 1);
     dispatch(effect, vst::kPlugStartProcess);
     for (const auto& [index, value] : options.parameters) {
         effect->setParameter(effect, index, value);
     }
+}
+
+void renderBlock(AEffect* effect, int32_t frames, Rendering& audio) {
+    const std::size_t start = audio.left.size();
+    audio.left.resize(start + frames);
+    audio.right.resize(start + frames);
+    float* outputs[2] = {audio.left.data() + start, audio.right.data() + start};
+    effect->processReplacing(effect, nullptr, outputs, frames);
+    for (std::size_t i = start; i < audio.left.size(); ++i) {
+        audio.peak = std::max({audio.peak, std::fabs(audio.left[i]), std::fabs(audio.right[i])});
+    }
+}
+
+void stopProcessing(AEffect* effect) {
+    dispatch(effect, vst::kPlugStopProcess);
+    dispatch(effect, vst::kPlugMainsChanged, 0, 0);
+}
+
+Rendering renderMessages(AEffect* effect, const std::vector<TimedMessage>& messages,
+                         const RenderOptions& options) {
+    const int32_t block = std::max<int32_t>(1, options.blockSize);
+    startProcessing(effect, options);
 
     std::vector<int64_t> positions;
     for (const TimedMessage& message : messages) {
@@ -44,9 +64,6 @@ Rendering renderMessages(AEffect* effect, const std::vector<TimedMessage>& messa
     const int64_t hardEnd = lastEvent + static_cast<int64_t>(options.maxTailSeconds * options.sampleRate);
 
     Rendering audio;
-    std::vector<float> left(block);
-    std::vector<float> right(block);
-    float* outputs[2] = {left.data(), right.data()};
     EventList events;
     std::size_t next = 0;
     int64_t quiet = 0;
@@ -65,19 +82,15 @@ Rendering renderMessages(AEffect* effect, const std::vector<TimedMessage>& messa
         if (!events.empty()) {
             dispatch(effect, vst::kPlugProcessEvents, 0, 0, events.list());
         }
-        effect->processReplacing(effect, nullptr, outputs, block);
-        for (int32_t i = 0; i < block; ++i) {
-            const float level = std::max(std::fabs(left[i]), std::fabs(right[i]));
-            audio.peak = std::max(audio.peak, level);
+        renderBlock(effect, block, audio);
+        for (std::size_t i = audio.left.size() - block; i < audio.left.size(); ++i) {
+            const float level = std::max(std::fabs(audio.left[i]), std::fabs(audio.right[i]));
             quiet = level < kSilence ? quiet + 1 : 0;
         }
-        audio.left.insert(audio.left.end(), left.begin(), left.end());
-        audio.right.insert(audio.right.end(), right.begin(), right.end());
     }
     audio.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     audio.seconds = audio.left.size() / static_cast<double>(options.sampleRate);
-    dispatch(effect, vst::kPlugStopProcess);
-    dispatch(effect, vst::kPlugMainsChanged, 0, 0);
+    stopProcessing(effect);
     return audio;
 }
 

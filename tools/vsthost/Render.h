@@ -32,6 +32,12 @@ struct Rendering {
 Rendering renderMessages(AEffect* effect, const std::vector<TimedMessage>& messages,
                          const RenderOptions& options);
 
+// The steps of a rendering, for a host that drives the blocks itself: the rate, the block size,
+// resume and the parameters; one block appended to the audio; suspend.
+void startProcessing(AEffect* effect, const RenderOptions& options);
+void renderBlock(AEffect* effect, int32_t frames, Rendering& audio);
+void stopProcessing(AEffect* effect);
+
 // Stereo 32-bit float (or 16-bit PCM) RIFF WAVE.
 bool writeWav(const std::string& path, const Rendering& audio, float sampleRate, bool pcm16);
 
