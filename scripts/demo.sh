@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds the Linux plug-in and its tools, makes the synthetic sample library once,
-# and renders the demo riff through the plug-in to a WAV file.
+# puts the demo riff patterns into its pattern folder and renders the demo riff through the
+# plug-in to a WAV file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +12,7 @@ out=build/demo
 jobs=$(nproc)
 
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs" --target SkarvoldeGuitar vsthost samplegen
+cmake --build --preset native -j "$jobs" --target SkarvoldeGuitar vsthost samplegen demo_riff_patterns
 
 if [ ! -f "$library/so_samp/palm_up.wav" ]; then
   echo "--- making the synthetic sample library in $library"
@@ -19,6 +20,11 @@ if [ ! -f "$library/so_samp/palm_up.wav" ]; then
 else
   echo "--- using the sample library in $library"
 fi
+
+# The pattern list shows these; copied anew each run, so the folder always holds the current ones.
+mkdir -p "$library/riff_patterns"
+cp build/native/tools/patterns/riff_patterns/*.mid "$library/riff_patterns/"
+echo "--- riff patterns in $library/riff_patterns: $(cd "$library/riff_patterns" && ls *.mid | tr '\n' ' ')"
 
 mkdir -p "$out"
 csvmidi tools/patterns/demo.csv "$out/demo.mid"
