@@ -137,6 +137,11 @@ public:
         large.resize(kMaxPatternFileBytes + 1, 0);
         write("pop_large.mid", large);
         write("rock_broken.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1});
+        // A note so late that its sample time lies beyond the int range: tick 80000001 is due at
+        // 2204800027.56 samples.
+        SmfTrack distant;
+        distant.event(80000001, {0x90, 64, 100}).event(10, {0x80, 64, 0}).end();
+        write("pop_distant.mid", onlyTrack(distant));
     }
     std::string root() const { return scratch.path().string(); }
     std::filesystem::path folder() const { return scratch.path() / "riff_patterns"; }
@@ -167,11 +172,11 @@ protected:
     }
 
     // One audio block of the host; answers the index of the step it was.
-    int step() {
-        std::vector<float> left(kBlock), right(kBlock);
+    int step(int32_t frames = kBlock) {
+        std::vector<float> left(frames), right(frames);
         float* outputs[2] = {left.data(), right.data()};
         ++instrument->step;
-        instrument->processReplacing(nullptr, outputs, kBlock);
+        instrument->processReplacing(nullptr, outputs, frames);
         return instrument->step;
     }
     void steps(int count) {
@@ -336,6 +341,30 @@ TEST_F(RiffPlayer, OnlyControllersOneToSixAndEverythingOnChannelOne) {
         EXPECT_EQ(sent.status & 0x0F, 0) << sent;
         EXPECT_NE(sent.data1 == 7 && sent.status == 0xB0, true) << "controller 7 is passed over";
     }
+}
+
+TEST_F(RiffPlayer, BlocksOfNoSamplesAndTimesBeyondTheIntRangeKeepTheirOffsetsInTheBlock) {
+    choose("metal_controllers.mid");
+    step();
+    clickPlay();
+    const int empty = step(0);
+    EXPECT_EQ(sentIn(empty), (std::vector<Sent>{{empty, 0xB0, 3, 64, 0},
+                                                {empty, 0xB0, 4, 65, 0},
+                                                {empty, 0xB0, 6, 66, 0},
+                                                {empty, 0x90, 64, 100, 0},
+                                                {empty, 0xB0, 5, 127, 0}}));
+    clickPlay();
+    step();
+
+    const int pressed = chooseAndPlay("pop_distant.mid");
+    EXPECT_EQ(sentIn(pressed), std::vector<Sent>{});
+    // Counted as unsigned, the pattern position reaches it: one block short, then the block of it.
+    instrument->patternPosition = static_cast<int32_t>(2204800027u - kBlock);
+    const int before = step();
+    EXPECT_EQ(sentIn(before), std::vector<Sent>{});
+    const int due = step();
+    // 2204800027 and 2204800303 (tick 80000011) modulo 512.
+    EXPECT_EQ(sentIn(due), (std::vector<Sent>{{due, 0x90, 64, 100, 27}, {due, 0x80, 64, 0, 303}}));
 }
 
 TEST_F(RiffPlayer, StartsOverRightAfterTheLastNoteEvent) {

@@ -3,8 +3,9 @@
 //   vsthost info <plug-in>     load the plug-in through its entry and print what a host reads
 //   vsthost editor <plug-in> --capture <file.bmp> [--click x y] [--drag x0 y0 x1 y1] [--frames n]
 //                              (Windows) open the editor in a window of its own, post the mouse
-//                              input in the order given, run n frames of the message loop after each
-//                              step and write the window's pixels to a BMP file
+//                              input in the order given (a click goes to the child window under it,
+//                              a row of the pattern list say), run n frames of the message loop
+//                              after each step and write the window's pixels to a BMP file
 //   vsthost render <plug-in> <file.mid> <out.wav> [--rate 44100] [--block 512]
 //                  [--tempo 120 | --no-time-info] [--param <index>=<value>]... [--pcm16]
 //                              play a Standard MIDI File (format 0 or 1, all tracks, its own tempo
