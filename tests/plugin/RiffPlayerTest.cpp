@@ -142,6 +142,8 @@ public:
         SmfTrack distant;
         distant.event(80000001, {0x90, 64, 100}).event(10, {0x80, 64, 0}).end();
         write("pop_distant.mid", onlyTrack(distant));
+        // A sound pattern outside the pattern folder.
+        writeFile(scratch.path() / "rock_outside.mid", onlyTrack(change));
     }
     std::string root() const { return scratch.path().string(); }
     std::filesystem::path folder() const { return scratch.path() / "riff_patterns"; }
@@ -384,10 +386,11 @@ TEST_F(RiffPlayer, PatternsThatCannotPlayStillGiveTheDragBoxTheirPath) {
         const char* name;
         bool track; // the first track is there to be played
     };
-    const Case cases[] = {{"mel_conductor.mid", true}, // only meta events in the first track
-                          {"rock_none.mid", false},    // no such file
-                          {"rock_broken.mid", false},  // header without its tracks
-                          {"pop_large.mid", false}};   // too large to be read
+    const Case cases[] = {{"mel_conductor.mid", true},      // only meta events in the first track
+                          {"rock_none.mid", false},         // no such file
+                          {"rock_broken.mid", false},       // header without its tracks
+                          {"pop_large.mid", false},         // too large to be read
+                          {"..\\rock_outside.mid", false}}; // not in the pattern folder
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         instrument->sent.clear();
@@ -395,7 +398,7 @@ TEST_F(RiffPlayer, PatternsThatCannotPlayStillGiveTheDragBoxTheirPath) {
         steps(100);
         EXPECT_EQ(instrument->sent, std::vector<Sent>{}) << "nothing plays";
         EXPECT_STREQ(gui->loadedPatternName, test.name);
-        EXPECT_EQ(std::string(gui->getDragFile()), (patterns.folder() / test.name).string());
+        EXPECT_EQ(std::string(gui->getDragFile()), patterns.folder().string() + "\\" + test.name);
         EXPECT_NE(instrument->master->poly.riffSong, nullptr);
         EXPECT_EQ(instrument->master->poly.riffTrack != nullptr, test.track);
         clickPlay();
