@@ -33,9 +33,9 @@ inline constexpr CategoryFilter kCategoryFilters[] = {{kTagRock, &StateClass::ro
 // Longest pattern name the riff player holds, with its terminating zero: the pattern list's own
 // names are shorter.
 constexpr int32_t kPatternNameSize = 256;
-// Largest pattern file the riff player reads on the audio thread; riff patterns are a few
-// kilobytes.
-constexpr int64_t kMaxPatternFileBytes = 1 << 20;
+// Largest pattern file the riff player reads and parses on the audio thread: riff patterns are a
+// few kilobytes, and parsing this much takes some milliseconds, under one block's time.
+constexpr int64_t kMaxPatternFileBytes = 256 * 1024;
 
 // The instrument object that the host creates: owns the engine, the note queue, the program
 // records, the keyswitch state and the room delay line.
