@@ -36,7 +36,7 @@ struct Sent {
     bool operator==(const Sent&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Sent& sent) {
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const Sent& sent) {
     return out << "{step " << sent.step << ", " << std::hex << sent.status << std::dec << " " << sent.data1
                << " " << sent.data2 << " at " << sent.offset << "}";
 }
