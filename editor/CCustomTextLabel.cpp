@@ -1,51 +1,56 @@
 #include "editor/CCustomTextLabel.h"
 
-#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace VSTGUI {
 
-CCustomTextLabel::CCustomTextLabel(const CRect& size, const char* text, CBitmap* background, int32_t style)
-    : CParamDisplay(size, background, style) {
-    setText(text);
+int32_t CCustomTextLabel::onMouseDown(CPoint& where, const long& buttons) {
+    if ((buttons & kLButton) == 0) {
+        return kMouseEventNotHandled;
+    }
+    // An open or close that the host makes inside the drag's message loop must not take the box
+    // away under this call.
+    remember();
+    dragOut();
+    // No up event follows this answer, so the gesture ends here.
+    beginEdit();
+    takeFocus();
+    endEdit();
+    forget();
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
-CCustomTextLabel::CCustomTextLabel(const CCustomTextLabel& other) : CParamDisplay(other) {
-    setText(other.getText());
+int32_t CCustomTextLabel::onMouseUp(CPoint& where, const long& buttons) {
+    releaseMouse();
+    endEdit();
+    return kMouseEventHandled;
 }
 
-CCustomTextLabel::~CCustomTextLabel() {
-    freeText();
+void CCustomTextLabel::lockPath() const {
+    while (pathLock.test_and_set(std::memory_order_acquire)) {
+        std::this_thread::yield();
+    }
 }
 
-void CCustomTextLabel::draw(CDrawContext* context) {
-    drawText(context, text);
-    setDirty(false);
-}
-
-void CCustomTextLabel::setText(const char* newText) {
-    if (newText == nullptr) {
-        if (text != nullptr) {
-            freeText();
-            setDirty(true);
-        }
+void CCustomTextLabel::setDragFile(const char* path) {
+    if (path == nullptr) {
         return;
     }
-    if (text != nullptr && std::strcmp(text, newText) == 0) {
-        return;
-    }
-    freeText();
-    const std::size_t length = std::strlen(newText);
-    text = static_cast<char*>(std::malloc(length + 1));
-    if (text != nullptr) {
-        std::memcpy(text, newText, length + 1);
-    }
-    setDirty(true);
+    const std::size_t length = strnlen(path, kDragFileSize - 1);
+    lockPath();
+    std::memmove(dragFile, path, length);
+    dragFile[length] = 0;
+    unlockPath();
 }
 
-void CCustomTextLabel::freeText() {
-    std::free(text);
-    text = nullptr;
+std::size_t CCustomTextLabel::copyDragFile(char (&path)[kDragFileSize]) const {
+    lockPath();
+    const std::size_t length = strnlen(dragFile, kDragFileSize - 1);
+    std::memcpy(path, dragFile, length);
+    unlockPath();
+    path[length] = 0;
+    return length;
 }
 
 bool CCustomTextLabel::isTypeOf(const char* name) const {

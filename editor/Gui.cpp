@@ -4,6 +4,7 @@
 #include "editor/CCustomTextLabel.h"
 #include "editor/CListView.h"
 #include "editor/EditorTags.h"
+#include "editor/PatternFolder.h"
 #include "platform/gui/CBitmap.h"
 #include "platform/gui/CFrame.h"
 #include "platform/gui/CHorizontalSlider.h"
@@ -11,6 +12,7 @@
 #include "platform/gui/COnOffButton.h"
 #include "platform/gui/CSplashScreen.h"
 #include "platform/gui/CTextLabel.h"
+#include "platform/os/SamplesFolder.h"
 #include "platform/vst/AudioEffect.h"
 
 #include <climits>
@@ -261,6 +263,9 @@ void Gui::close() {
 void Gui::takeDownWindow() {
     AEffGUIEditor::close(); // isOpen is false before anything goes
     if (frame != nullptr) {
+        if (list != nullptr) {
+            list->closeListWindow(); // its end of the edit gesture reaches the host through the frame
+        }
         frame->forget();
         frame = nullptr;
     }
@@ -443,7 +448,7 @@ void Gui::armListRefill() {
     char* command = new char[CListView::kCommandSize]();
     std::snprintf(command, CListView::kCommandSize, "%sinit", samplesFolder);
     list->setCommand(command);
-    // Storing the view in the list window's user data arms the refill; lands with the pattern list.
+    list->armRefill();
 }
 
 long Gui::controlModifierClicked(CControl* control, long buttons) {
@@ -462,7 +467,10 @@ void Gui::createList() {
     if (list == nullptr) {
         return;
     }
-    // Reading the samples folder from the registry lands with the pattern list.
+    if (samplesFolder[0] == 0) {
+        char folder[sizeof samplesFolder] = {};
+        std::memcpy(samplesFolder, GetSamplesFolderFromRegistry(folder), sizeof samplesFolder);
+    }
     char* command = new char[CListView::kCommandSize]();
     std::snprintf(command, CListView::kCommandSize, "%sinit", samplesFolder);
     list->setCommand(command);
@@ -475,8 +483,17 @@ const char* Gui::getSelectedMIDIFileNameFromList() {
     if (!use || list == nullptr) {
         return "";
     }
-    // Reading the chosen name from the list window's property lands with the pattern list.
-    return "";
+    const char* name = list->chosenName();
+    return name != nullptr && endsLikePatternName(name) ? name : "";
+}
+
+char* Gui::GetSamplesFolderFromRegistry(char* buffer) {
+    char folder[os::kSamplesFolderBytes];
+    os::readSamplesFolder(folder);
+    // At most 256 characters: byte 256 of the caller's zeroed buffer ends the longest.
+    const std::size_t length = strnlen(folder, 256);
+    std::memcpy(buffer, folder, length);
+    return buffer;
 }
 
 char* Gui::getDragFile() {
@@ -489,6 +506,5 @@ void Gui::setDragFile(const char* path) {
     if (!use || dragBox == nullptr || path == nullptr) {
         return;
     }
-    std::strncpy(dragBox->dragFile, path, CCustomTextLabel::kDragFileSize - 1);
-    dragBox->dragFile[CCustomTextLabel::kDragFileSize - 1] = 0;
+    dragBox->setDragFile(path);
 }

@@ -48,8 +48,16 @@ public:
     // The control's value cut to a whole number; 0 without a window or for other indices.
     float getParameter(int index);
     void setStateObject(StateClass* record);
+    // The name chosen in the pattern list when it passes the name test, else an empty text; fit
+    // for the audio thread (no allocation).
     const char* getSelectedMIDIFileNameFromList();
+    // Fills the caller's zeroed buffer (at least 257 bytes) with the samples-folder setting, the
+    // one the engine reads, and returns it.
+    static char* GetSamplesFolderFromRegistry(char* buffer);
+    // The drag box's path, or none before the window was first opened; read its text only on the
+    // thread that calls setDragFile.
     char* getDragFile();
+    // Hands the drag box the path of the pattern that was loaded; nothing without a drag box.
     void setDragFile(const char* path);
 
     void valueChanged(VSTGUI::CControl* control) override;

@@ -1,7 +1,123 @@
+#include "common/Relaxed.h"
+#include "engine/NoteLogic.h"
+#include "engine/SkarvoldeMaster.h"
+#include "platform/os/Clock.h"
 #include "plugin/SkarvoldeGuitar.h"
 
+#include <cmath>
+
+namespace {
+
+constexpr uint8_t kNoteOff = 0x80;
+constexpr uint8_t kNoteOn = 0x90;
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kPitchBend = 0xE0;
+constexpr int kAllSoundOff = 123;
+constexpr int kAllNotesOff = 126;
+constexpr int kModWheel = 1;
+constexpr int kStrumController = 2;
+constexpr int kPortamentoController = 5;
+constexpr int kUnlowered = 5; // velocities up to this reach the engine unchanged
+
+} // namespace
+
+float kCcCurve(int value) {
+    // Single-precision steps, double-precision power and division: the curve as it sounds.
+    const float x = static_cast<float>(value) * 0.007874f;
+    const float exponent = x + 2.0f;
+    const float linear = (1.0f - x) * 100.0f;
+    return static_cast<float>((std::pow(10.0, static_cast<double>(exponent)) - linear) / 1000.0);
+}
+
+int32_t SkarvoldeGuitar::processEvents(VstEvents* events) {
+    EngineUse use(engineGate);
+    if (!use || master == nullptr || events == nullptr || relaxedLoad(suspended)) {
+        return 1;
+    }
+    for (int32_t e = 0; e < events->numEvents; ++e) {
+        const VstEvent* event = events->events[e];
+        if (event == nullptr || event->type != vst::kMidiEventType) {
+            continue;
+        }
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const auto status = static_cast<uint8_t>(midi->midiData[0]);
+        const auto data1 = static_cast<uint8_t>(midi->midiData[1]);
+        const auto data2 = static_cast<uint8_t>(midi->midiData[2]);
+        const uint8_t kind = status & 0xF0;
+        if (kind == kNoteOff || kind == kNoteOn) {
+            lastActivityTick = os::tickCount();
+            for (int32_t slot = 0; slot < queueCapacity; ++slot) {
+                PendingEvent& pending = eventQueue[slot];
+                if (pending.offset != kFreeSlot) {
+                    continue;
+                }
+                if (pendingCount < queueCapacity) {
+                    ++pendingCount;
+                    pending.status = status;
+                    pending.data1 = data1;
+                    pending.data2 = data2;
+                    // A late event is due at once; a negative offset must never read as a free slot.
+                    pending.offset = midi->deltaFrames < 0 ? 0 : midi->deltaFrames;
+                }
+                break;
+            }
+        } else if (kind == kControlChange) {
+            const float curved = kCcCurve(data2 & 0x7F);
+            switch (data1) {
+            case kAllSoundOff:
+            case kAllNotesOff:
+                master->remove(kAllNotes);
+                lastActivityTick = os::tickCount();
+                break;
+            case kModWheel:
+                master->modWheel = curved;
+                setParameter(kAttack, curved);
+                break;
+            case kStrumController:
+                relaxedStore(master->strum, static_cast<double>(curved));
+                setParameter(kStrum, curved);
+                break;
+            case kPortamentoController:
+                relaxedStore(master->portamento, static_cast<double>(curved));
+                setParameter(kPortamentoTime, curved);
+                break;
+            default:
+                break;
+            }
+        } else if (kind == kPitchBend) {
+            const int bend = (data1 & 0x7F) + ((data2 & 0x7F) << 7);
+            master->pitchBend = static_cast<float>(bend) * (1.0f / 32768.0f) - 0.25f;
+            lastActivityTick = os::tickCount();
+        }
+    }
+    return 1;
+}
+
 void SkarvoldeGuitar::processMIDI(int32_t sampleIndex) {
-    // Hook: the hand-over of due queued note events to the engine's add and remove lands here.
+    for (int32_t slot = 0; slot < queueCapacity; ++slot) {
+        PendingEvent& pending = eventQueue[slot];
+        if (pending.offset == kFreeSlot || pending.offset > sampleIndex) {
+            continue;
+        }
+        --pendingCount;
+        const int note = pending.data1 & 0x7F;
+        const uint8_t kind = pending.status & 0xF0;
+        int velocity = pending.data2 & 0x7F;
+        if (kind == kNoteOff || (kind == kNoteOn && velocity == 0)) {
+            master->remove(note);
+            lastActivityTick = os::tickCount();
+        } else if (kind == kNoteOn) {
+            // Lowered by a random 0 to 4 so that repeated notes do not sound alike.
+            if (velocity > kUnlowered) {
+                velocity -= drawAfterReseed() % 5;
+            }
+            master->add(note, velocity, 0, relaxedLoad(valueOf(kThirds)).whole,
+                        relaxedLoad(valueOf(kHammer)).whole, relaxedLoad(valueOf(kPortamentoSwitch)).whole,
+                        relaxedLoad(valueOf(kHuman)).real);
+            lastActivityTick = os::tickCount();
+        }
+        pending.offset = kFreeSlot;
+    }
 }
 
 void SkarvoldeGuitar::lowerQueueOffsets(int32_t sampleFrames) {

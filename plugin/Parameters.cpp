@@ -46,6 +46,13 @@ void copyText(char* destination, const char* text, int32_t limit) {
 
 } // namespace
 
+float SkarvoldeGuitar::engineValue(int32_t index) {
+    // The host's value is stored as received, but a value that is not a finite number would stay
+    // in the filter and booster states and keep the instrument silent or broken until a rebuild.
+    const float value = getParameter(index);
+    return std::isfinite(value) ? value : 0.0f;
+}
+
 void SkarvoldeGuitar::setParameter(int32_t index, float value) {
     if (relaxedLoad(suspended) || gui == nullptr) {
         return;
@@ -81,17 +88,17 @@ void SkarvoldeGuitar::pushEngineValues() {
         return;
     }
     SkarvoldeMaster& engine = *master;
-    relaxedStore(engine.release, static_cast<double>(getParameter(kRelease)));
-    relaxedStore(engine.strum, static_cast<double>(getParameter(kStrum)));
-    relaxedStore(engine.portamento, static_cast<double>(getParameter(kPortamentoTime)));
+    relaxedStore(engine.release, static_cast<double>(engineValue(kRelease)));
+    relaxedStore(engine.strum, static_cast<double>(engineValue(kStrum)));
+    relaxedStore(engine.portamento, static_cast<double>(engineValue(kPortamentoTime)));
     EqState& bands = *engine.equalizer->bands;
-    relaxedStore(bands.lowGain, static_cast<double>(getParameter(kLow)));
-    relaxedStore(bands.midGain, static_cast<double>(getParameter(kMid)));
-    relaxedStore(bands.highGain, static_cast<double>(getParameter(kHigh)));
-    const float attack = getParameter(kAttack);
-    const float loFq = getParameter(kLoFq);
-    const float hiFq = getParameter(kHiFq);
-    relaxedStore(engine.gain, getParameter(kGain));
+    relaxedStore(bands.lowGain, static_cast<double>(engineValue(kLow)));
+    relaxedStore(bands.midGain, static_cast<double>(engineValue(kMid)));
+    relaxedStore(bands.highGain, static_cast<double>(engineValue(kHigh)));
+    const float attack = engineValue(kAttack);
+    const float loFq = engineValue(kLoFq);
+    const float hiFq = engineValue(kHiFq);
+    relaxedStore(engine.gain, engineValue(kGain));
     relaxedStore(engine.attack, attack);
     relaxedStore(engine.loFq, loFq);
     relaxedStore(engine.hiFq, hiFq);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/StateClass.h"
+#include "editor/EditorTags.h"
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/EngineGate.h"
 #include "plugin/PendingEvent.h"
@@ -10,10 +11,31 @@
 #include <cstdint>
 
 class Gui;
+class MIDITrack;
 class SkarvoldeMaster;
 
 constexpr int32_t kUniqueId = 0x722A7133; // 'r*q3'
 constexpr int32_t kQueueCapacity = 16;
+
+// The controller curve of controllers 1, 2 and 5: 0 for value 0 up to 0.999995 for 127.
+float kCcCurve(int value);
+
+// The four pattern-category filters in their order, with the tags of their editor buttons.
+struct CategoryFilter {
+    int32_t tag;
+    int32_t StateClass::*field;
+};
+inline constexpr CategoryFilter kCategoryFilters[] = {{kTagRock, &StateClass::rockFilter},
+                                                      {kTagMetal, &StateClass::metalFilter},
+                                                      {kTagPop, &StateClass::popFilter},
+                                                      {kTagMelody, &StateClass::melodyFilter}};
+
+// Longest pattern name the riff player holds, with its terminating zero: the pattern list's own
+// names are shorter.
+constexpr int32_t kPatternNameSize = 256;
+// Largest pattern file the riff player reads and parses on the audio thread: riff patterns are a
+// few kilobytes, and parsing this much takes some milliseconds, under one block's time.
+constexpr int64_t kMaxPatternFileBytes = 256 * 1024;
 
 // The instrument object that the host creates: owns the engine, the note queue, the program
 // records, the keyswitch state and the room delay line.
@@ -44,16 +66,20 @@ public:
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override;
     int32_t canDo(char* text) override;
+    // MIDI intake on the audio thread: notes wait in the queue, controllers and pitch bend act at once.
+    int32_t processEvents(VstEvents* events) override;
     // The same block processing as processReplacing; the host interface never calls it.
     virtual void process(float** inputs, float** outputs, int32_t sampleFrames);
 
     // Creates the editor object and the engine with its note queue where they are missing.
     void initProcess();
-    // Hands the queued events that are due at this sample of the block to the engine.
+    // Hands the queued events due at this sample of the block to the engine, in slot order.
     void processMIDI(int32_t sampleIndex);
     // Brings the open editor up to date, throttled unless forced.
     void updateGUI(bool force);
-    // The riff-pattern player's step at the start of every block.
+    // The riff-pattern player's step at the start of every block: loads the pattern chosen in the
+    // editor, releases the voices when a pattern starts, changes or stops, and sends the events
+    // that have come due through processEvents.
     void processInternalMIDI(int32_t blockSize);
 
     cwaveguide roomDelay;
@@ -83,10 +109,27 @@ private:
     void applyProgram(int32_t program);
     // Copies the current values into the live engine and its voices.
     void pushEngineValues();
+    // A parameter's value as the engine gets it: a value that is not finite counts as 0.
+    float engineValue(int32_t index);
     // The entry of values that holds a parameter.
     ParameterValue& valueOf(int index) { return values[kParameters[index].slot]; }
     void buildEngine(float rate);
     void tearDownEngine();
+
+    // A filter's value as the editor's button takes it; the editor writes the field.
+    float filterValue(const CategoryFilter& filter);
+    // Reads and parses the named pattern into a new song of the engine, whatever becomes of it
+    // the name counts as loaded and the drag box gets the path.
+    void loadPattern(const char* name);
+    // Sends the track's events that have come due, and every other event on the way to them.
+    void playPattern(MIDITrack& track, int32_t blockSize);
+    // One MIDI message on channel 1 through the instrument's own intake.
+    void sendPatternEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t offset);
+    // 100 divided by the host's tempo; 1 when the host gives no usable tempo.
+    double hostTempoFactor(int32_t request);
+
+    // The name of the pattern loaded last; the editor's loadedPatternName points here.
+    char loadedPattern[kPatternNameSize] = {};
 
     // Keeps blocks and engine pushes away from a rebuild on another thread.
     EngineGate engineGate;

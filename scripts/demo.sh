@@ -1,18 +1,35 @@
 #!/usr/bin/env bash
-# The main job: builds both plug-ins and shows what a host reads of them.
+# The main job: builds the Linux plug-in and its tools, makes the synthetic sample library once,
+# puts the demo riff patterns into its pattern folder and renders the demo riff through the
+# plug-in to a WAV file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-source scripts/wine-env.sh
 
+library="${SKARVOLDE_LIBRARY:-${XDG_DATA_HOME:-$HOME/.local/share}/skarvolde/library}"
+out=build/demo
 jobs=$(nproc)
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs" --target SkarvoldeGuitar vsthost
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$jobs" --target SkarvoldeGuitar vsthost
 
-echo "--- Linux plug-in: build/native/plugin/SkarvoldeGuitar.so"
-build/native/tools/vsthost/vsthost info build/native/plugin/SkarvoldeGuitar.so
-echo "--- Windows plug-in: build/win64/plugin/SkarvoldeGuitar.dll (under wine)"
-wine build/win64/tools/vsthost/vsthost.exe info build/win64/plugin/SkarvoldeGuitar.dll
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$jobs" --target SkarvoldeGuitar vsthost samplegen demo_riff_patterns
+
+if [ ! -f "$library/so_samp/palm_up.wav" ]; then
+  echo "--- making the synthetic sample library in $library"
+  build/native/tools/samplegen/samplegen "$library"
+else
+  echo "--- using the sample library in $library"
+fi
+
+# The pattern list shows these; copied anew each run, so the folder always holds the current ones.
+mkdir -p "$library/riff_patterns"
+cp build/native/tools/patterns/riff_patterns/*.mid "$library/riff_patterns/"
+echo "--- riff patterns in $library/riff_patterns: $(cd "$library/riff_patterns" && ls *.mid | tr '\n' ' ')"
+
+mkdir -p "$out"
+csvmidi tools/patterns/demo.csv "$out/demo.mid"
+echo "--- rendering the demo riff"
+# Hammer (11) and Portamento Switch (12) on: hard notes hammer on, soft ones glide.
+SKARVOLDE_SAMPLES_FOLDER="$library" build/native/tools/vsthost/vsthost render \
+  build/native/plugin/SkarvoldeGuitar.so "$out/demo.mid" "$out/demo.wav" --param 11=1 --param 12=1
+echo "--- the demo riff is in $(pwd)/$out/demo.wav"

@@ -289,6 +289,7 @@ TEST_F(Editor, ClosedEditorIgnoresTheInstrument) {
     gui->playButton->setValue(1.0f);
     gui->loFqKnob->setValue(0.5f);
     gui->close();
+    EXPECT_EQ(HostLog::taken(), std::vector<std::string>{"end 44"}) << "the list's gesture ends with it";
     const std::vector<std::string> before = snapshot();
     for (int index : {5, 100, 102, 108}) {
         gui->setParameter(index, 0.3f);
@@ -415,7 +416,13 @@ TEST_F(Editor, CategoryButtonSetByTheInstrumentWritesTheFilters) {
 
     gui->idle(); // the refill command is made on the GUI thread
     ASSERT_NE(gui->list->getCommand(), nullptr);
+#ifdef _WIN32
+    // The list window painted with the frame and has read the folder: the command is spent.
+    EXPECT_STREQ(gui->list->getCommand(), "");
+    EXPECT_EQ(GetWindowLongPtrA(static_cast<HWND>(gui->list->listWindow.load()), GWLP_USERDATA), 0);
+#else
     EXPECT_STREQ(gui->list->getCommand(), "init");
+#endif
     EXPECT_NE(gui->list->getCommand(), firstCommand);
 
     gui->setParameter(kTagMelody, 0.0f);

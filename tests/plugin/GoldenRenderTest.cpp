@@ -20,6 +20,7 @@
 #include "platform/os/Clock.h"
 #include "plugin/SkarvoldeGuitar.h"
 #include "tests/support/TestVoices.h"
+#include "tools/vsthost/EventList.h"
 
 #include <cmath>
 #include <cstdio>
@@ -157,6 +158,14 @@ struct Settings {
 
 using SetUp = void (*)(SkarvoldeMaster&, Sources&);
 
+// A MIDI event from the host, at a sample time counted from the first block.
+struct TimedEvent {
+    int time;
+    uint8_t status;
+    uint8_t data1;
+    uint8_t data2;
+};
+
 struct Scenario {
     const char* name;
     float rate;
@@ -165,6 +174,10 @@ struct Scenario {
     std::vector<int> blocks; // block sizes, repeated until the frames are rendered
     SetUp setUp;
     bool harmonic;
+    // Played through the note queue and the note logic, on every string record given a head;
+    // only through the block path.
+    const std::vector<TimedEvent>* events = nullptr;
+    bool hammer = false;
 };
 
 GuitarVoice& sampled(SkarvoldeMaster& e, int index, int type, int mode, double velocity, Recording& source,
@@ -258,6 +271,19 @@ void mixedVoices(SkarvoldeMaster& e, Sources& s) {
     }
 }
 
+void noVoices(SkarvoldeMaster&, Sources&) {}
+
+// Notes through the queue at their sample offsets: a portamento glide up and one down (glide steps
+// start and release voices in the middle of the walk), a chord, a hammer-on and its pull-off, a
+// palm noise, a palm-muted chord after an articulation keyswitch, pitch bend and all notes off.
+const std::vector<TimedEvent> kPlaying = {
+    {0, 0x90, 64, 100},     {2000, 0x90, 67, 50},  {9000, 0x80, 67, 0},    {9001, 0x80, 64, 0},
+    {9500, 0x90, 30, 110},  {12000, 0x80, 30, 0},  {12500, 0x90, 70, 120}, {12600, 0x90, 72, 100},
+    {14000, 0x80, 72, 0},   {15000, 0x80, 70, 0},  {15500, 0x90, 19, 100}, {16000, 0x90, 13, 100},
+    {16001, 0x90, 33, 120}, {19000, 0x80, 33, 0},  {19500, 0xE0, 0, 48},   {20000, 0x90, 80, 100},
+    {20500, 0x90, 76, 100}, {23000, 0xB0, 123, 0}, {23100, 0x90, 40, 64},  {23101, 0x90, 90, 0},
+};
+
 const std::vector<int> kOddBlocks = {1, 7, 333, 512, 1000, 64, 129};
 
 const Scenario kScenarios[] = {
@@ -297,6 +323,11 @@ const Scenario kScenarios[] = {
      true},
 };
 
+const Scenario kEventScenarios[] = {
+    {"events_44100_hammer", 44100.0f, {0.5f, 0.3f}, 26000, {512}, noVoices, false, &kPlaying, true},
+    {"events_48000", 48000.0f, {0.0f, 0.0f, 0.3f}, 28000, kOddBlocks, noVoices, false, &kPlaying, false},
+};
+
 // One path's recorded values: the signal's hash, its projections and the state's hash.
 struct Golden {
     const char* scenario;
@@ -328,6 +359,8 @@ const Golden kGoldenLinux[] = {
     {"harmonic_96000_bend", "blocks", 0xb9c2c048367b4c36ull, {0x1.fdbc67e089edp+3, 0x1.f595ea60088e7p+2, -0x1.c4e14233a0f82p+3, -0x1.69c47e90b34f4p-2}, 0xe7456a587573d8b1ull},
     {"mixed_44100", "blocks", 0xf9e25eda9998a9abull, {0x1.35e94c91f41e3p+3, 0x1.fd93cc6bdc441p+3, -0x1.936fbd87a8cf5p+4, -0x1.e4b2336c5de57p+4}, 0x7ac70ba871b0c3c8ull},
     {"mixed_48000_bend", "blocks", 0xb928580aa5cefc5dull, {-0x1.0dcf9c5b1daabp+5, -0x1.5f5f59b170baep+4, -0x1.65dcd7650baa3p+4, 0x1.2ee71a0e27e08p+3}, 0x17513c6d95660e91ull},
+    {"events_44100_hammer", "blocks", 0xe012294cca07c513ull, {0x1.2d98e059dab6fp+5, -0x1.29c2c3f33dd95p+5, 0x1.0adbddd283a3ep+4, -0x1.2724772ca988ep+4}, 0xf86c3ef5a87f567dull},
+    {"events_48000", "blocks", 0x54fe6fd07e4a6d18ull, {0x1.3ce6b07cc75a2p+5, -0x1.6a7eda5669e25p+5, 0x1.55e66f071551bp+4, -0x1.87307e97b10ap+3}, 0xa5bdfbf00d56d5b6ull},
 };
 const Golden kGoldenWindows[] = {
     {"plain_44100", "engine", 0x82739e50db364489ull, {-0x1.6bc0707f8dad4p+19, -0x1.93f9c7c805e4fp+18, 0x1.e713b246fad97p+16, -0x1.f0c1039bdd888p+17}, 0x0e2cd7c833489707ull},
@@ -350,6 +383,8 @@ const Golden kGoldenWindows[] = {
     {"harmonic_96000_bend", "blocks", 0xb9c2c048367b4c36ull, {0x1.fdbc67e089edp+3, 0x1.f595ea60088e7p+2, -0x1.c4e14233a0f82p+3, -0x1.69c47e90b34f4p-2}, 0x011d417559ce5a88ull},
     {"mixed_44100", "blocks", 0xf9e25eda9998a9abull, {0x1.35e94c91f41e3p+3, 0x1.fd93cc6bdc441p+3, -0x1.936fbd87a8cf5p+4, -0x1.e4b2336c5de57p+4}, 0x70ec464d438b2d55ull},
     {"mixed_48000_bend", "blocks", 0xb928580aa5cefc5dull, {-0x1.0dcf9c5b1daabp+5, -0x1.5f5f59b170baep+4, -0x1.65dcd7650baa3p+4, 0x1.2ee71a0e27e08p+3}, 0xb29bf17b29dfa64cull},
+    {"events_44100_hammer", "blocks", 0xe012294cca07c513ull, {0x1.2d98e059dab6fp+5, -0x1.29c2c3f33dd95p+5, 0x1.0adbddd283a3ep+4, -0x1.2724772ca988ep+4}, 0x48475a82677a36d4ull},
+    {"events_48000", "blocks", 0x54fe6fd07e4a6d18ull, {0x1.3ce6b07cc75a2p+5, -0x1.6a7eda5669e25p+5, 0x1.55e66f071551bp+4, -0x1.87307e97b10ap+3}, 0xcbb2b80ef6380ce0ull},
 };
 // clang-format on
 
@@ -362,7 +397,23 @@ const auto& kGolden = kGoldenLinux;
 struct Result {
     Signal signal;
     uint64_t state = 0;
+    // What the voices went through, seen at the ends of blocks.
+    bool glided = false;
+    bool handedOver = false;
+    bool palmMuted = false;
+    bool noise = false;
 };
+
+void observe(Result& result, const SkarvoldeMaster& engine) {
+    for (const GuitarVoice& v : engine.poly.voices) {
+        if (v.active == 1) {
+            result.glided |= v.link == 1 && v.glideNote != v.glideTarget;
+            result.handedOver |= v.state == kVoiceHandover;
+            result.palmMuted |= v.mode == 1 || v.mode == 3 || v.mode == 5 || v.type == kVoiceMutedSoloNote;
+            result.noise |= v.type == kVoiceNoise;
+        }
+    }
+}
 
 template <typename Render> void forEachBlock(const Scenario& scenario, Render render) {
     int done = 0;
@@ -419,12 +470,31 @@ Result renderBlocks(const Scenario& scenario) {
     instrument->setParameter(kLoFq, s.loFq);
     instrument->setParameter(kHiFq, s.hiFq);
     instrument->setParameter(kDynamics, s.dynamics);
+    instrument->setParameter(kPortamentoSwitch, 1.0f);
+    instrument->setParameter(kHammer, scenario.hammer ? 1.0f : 0.0f);
+    instrument->setParameter(kHuman, 0.3f);
     SkarvoldeMaster& engine = *instrument->master;
     engine.pitchBend = s.bend;
     auto sources = std::make_unique<Sources>();
     scenario.setUp(engine, *sources);
+    if (scenario.events != nullptr) {
+        for (int r = 0; r < kSampleRecordCount; ++r) {
+            engine.samples[r].head = sources->withTail.head.data() + r;
+            engine.samples[r].headFrames = 100000;
+        }
+    }
     Result result;
+    int time = 0;
     forEachBlock(scenario, [&](int n) {
+        if (scenario.events != nullptr) {
+            host::EventList due;
+            for (const TimedEvent& e : *scenario.events) {
+                if (e.time >= time && e.time < time + n) {
+                    due.add(e.status, e.data1, e.data2, e.time - time);
+                }
+            }
+            instrument->processEvents(due.list());
+        }
         std::vector<float> left(n), right(n);
         float* outputs[2] = {left.data(), right.data()};
         instrument->processReplacing(nullptr, outputs, n);
@@ -433,6 +503,8 @@ Result renderBlocks(const Scenario& scenario) {
             result.signal.add(left[i]);
         }
         os::advanceFakeClock(1);
+        observe(result, engine);
+        time += n;
     });
     Hash state;
     hashVoices(state, engine);
@@ -440,6 +512,13 @@ Result renderBlocks(const Scenario& scenario) {
         hashChain(state, engine, &instrument->roomDelay);
     }
     result.state = state.value;
+    if (scenario.events != nullptr) {
+        // The heads belong to the test.
+        for (GuitarSample& record : engine.samples) {
+            record.head = nullptr;
+            record.headFrames = 0;
+        }
+    }
     instrument.reset();
     os::removeFakeClock();
     return result;
@@ -492,6 +571,7 @@ std::string scenarioName(const ::testing::TestParamInfo<Scenario>& info) {
 
 TEST_P(GoldenRender, EngineMixMatchesTheRecordedRender) {
     const Scenario& scenario = GetParam();
+
     expectGolden(scenario, "engine", EngineRender(scenario).result, kHarmonicTolerance * 32768.0);
 }
 
@@ -501,6 +581,15 @@ TEST_P(GoldenRender, BlockOutputsMatchTheRecordedRender) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, GoldenRender, ::testing::ValuesIn(kScenarios), scenarioName);
+
+class GoldenEvents : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(GoldenEvents, BlockOutputsMatchTheRecordedRender) {
+    const Scenario& scenario = GetParam();
+    expectGolden(scenario, "blocks", renderBlocks(scenario), kOutputTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, GoldenEvents, ::testing::ValuesIn(kEventScenarios), scenarioName);
 
 // The scenarios take the voices where they are meant to go, so that the recorded values pin those
 // paths: seams, ends, clears and parks, the cutoff's floor, harmonic releases.
@@ -532,6 +621,14 @@ TEST(GoldenScenarios, ReachTheStatesTheyAreMeantFor) {
     }
     EXPECT_EQ(p[4].active, 0) << "released and cleared";
     EXPECT_TRUE(p[5].active == 1 && p[5].velocity == 0.0) << "parked, still filtered";
+
+    for (const Scenario& scenario : kEventScenarios) {
+        const Result played = renderBlocks(scenario);
+        EXPECT_TRUE(played.glided) << scenario.name;
+        EXPECT_TRUE(played.handedOver) << scenario.name;
+        EXPECT_TRUE(played.palmMuted) << scenario.name;
+        EXPECT_TRUE(played.noise) << scenario.name;
+    }
 
     const auto harmonic = engineAfter("harmonic_44100");
     const GuitarVoice* h = harmonic->engine->poly.voices;

@@ -242,6 +242,30 @@ TEST_F(Parameters, HostValuesOfAnyKindAreStoredAsReceivedAndPlaySafely) {
     }
 }
 
+TEST_F(Parameters, ValuesThatAreNotNumbersReachTheEngineAsZeroAndLeaveNoTrace) {
+    using testing_support::Recording;
+    Recording source(40000, testing_support::rampFrame);
+    SkarvoldeMaster& engine = *instrument->master;
+    const float nan = std::nanf("");
+    for (int index : {kAttack, kLoFq, kHiFq, kLow, kMid, kHigh, kGain, kRelease}) {
+        instrument->setParameter(index, nan);
+    }
+    EXPECT_TRUE(std::isnan(instrument->getParameter(kAttack))); // stored as received
+    EXPECT_EQ(engine.attack, 0.0f);
+    EXPECT_EQ(engine.poly.voices[7].shaper.tone, 0.0f);
+    EXPECT_EQ(engine.equalizer->bands->midGain, 0.0);
+    EXPECT_EQ(engine.release, 0.0);
+    testing_support::startVoice(engine, 0, kVoiceMutedSoloNote, -1, 120.0, &source);
+    std::vector<float> left(2000), right(2000);
+    float* outputs[2] = {left.data(), right.data()};
+    instrument->lastActivityTick = os::tickCount();
+    instrument->processReplacing(nullptr, outputs, 2000);
+    for (float sample : left) {
+        ASSERT_TRUE(std::isfinite(sample));
+    }
+    EXPECT_TRUE(std::isfinite(engine.bassBooster.cap));
+}
+
 TEST_F(Parameters, ChangesFromAnotherThreadWhileBlocksRenderAndTheEngineIsRebuilt) {
     using testing_support::Recording;
     Recording source(40000, testing_support::rampFrame);

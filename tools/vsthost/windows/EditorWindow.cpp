@@ -125,14 +125,27 @@ void EditorWindow::runFrames(int frames) {
 }
 
 void EditorWindow::post(UINT message, WPARAM keys, int h, int v) {
-    if (editor != nullptr) {
-        PostMessageA(editor, message, keys, MAKELPARAM(h, v));
+    post(editor, message, keys, POINT{h, v});
+}
+
+void EditorWindow::post(HWND target, UINT message, WPARAM keys, POINT at) {
+    if (target != nullptr) {
+        PostMessageA(target, message, keys, MAKELPARAM(at.x, at.y));
     }
 }
 
 void EditorWindow::click(int h, int v) {
-    post(WM_LBUTTONDOWN, MK_LBUTTON, h, v);
-    post(WM_LBUTTONUP, 0, h, v);
+    if (editor == nullptr) {
+        return;
+    }
+    POINT at{h, v};
+    HWND target = ChildWindowFromPointEx(editor, at, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+    if (target == nullptr) {
+        target = editor;
+    }
+    MapWindowPoints(editor, target, &at, 1);
+    post(target, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    post(target, WM_LBUTTONUP, 0, at);
 }
 
 void EditorWindow::drag(int fromH, int fromV, int toH, int toV, int steps) {

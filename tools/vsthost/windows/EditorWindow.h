@@ -43,7 +43,8 @@ public:
 
     // Each frame handles the waiting messages and lets the editor idle.
     void runFrames(int frames);
-    // Mouse input in the editor's pixels, posted to its window; runFrames delivers it.
+    // Mouse input in the editor's pixels, posted to its window; runFrames delivers it. A click goes
+    // to the child window under the point (the editor's list window, say), as the system sends it.
     void click(int h, int v);
     void drag(int fromH, int fromV, int toH, int toV, int steps = 8);
     Capture capture() const;
@@ -51,6 +52,7 @@ public:
 
 private:
     void post(UINT message, WPARAM keys, int h, int v);
+    void post(HWND target, UINT message, WPARAM keys, POINT at);
 
     AEffect* effect;
     HWND window = nullptr;

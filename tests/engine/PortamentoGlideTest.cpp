@@ -1,0 +1,175 @@
+#include "tests/engine/EngineFixture.h"
+
+#include <map>
+
+namespace {
+
+// Glides run inside the renderer: the engine is rendered sample by sample, with every string
+// record given a silent head long enough for the hand-over positions.
+class PortamentoGlide : public EngineTest {
+protected:
+    static constexpr int kBlock = 512;
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        head.assign(100000, 0);
+        for (int r = 0; r < 96; ++r) {
+            engine->samples[r].head = head.data();
+            engine->samples[r].headFrames = static_cast<int>(head.size());
+        }
+        engine->portamento = static_cast<double>(0.35f);
+        started.clear();
+        rendered = 0;
+    }
+    void TearDown() override {
+        for (int r = 0; r < 96; ++r) {
+            engine->samples[r].head = nullptr;
+            engine->samples[r].headFrames = 0;
+        }
+        EngineTest::TearDown();
+    }
+
+    // Renders n samples with the Portamento switch on, noting the sample at which each note
+    // first sounds on a voice.
+    void render(int n) {
+        for (int s = 0; s < n; ++s, ++rendered) {
+            const int i = static_cast<int>(rendered % kBlock);
+            engine->getSampleMix(i, 0, 1, 0.0f, 0.4);
+            for (const GuitarVoice& v : engine->poly.voices) {
+                if (v.active != 0 && v.link == 1 && v.velocity > 0.0 && !started.count(v.note)) {
+                    started[v.note] = rendered;
+                }
+            }
+            engine->stepStepper(i);
+        }
+    }
+    int voiceOf(int note) {
+        for (int i = 0; i < kVoiceCount; ++i) {
+            if (voice(i).note == note && voice(i).velocity > 0.0) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // Sets up the glide: the old note sounds, the new one played with the Portamento switch on.
+    int glide(int from, int to) {
+        engine->addNote(from, 100, 0, 0, 0, 0.0f);
+        return engine->addNote(to, 100, 0, 0, 1, 0.0f);
+    }
+
+    std::vector<int16_t> head;
+    std::map<int, long> started;
+    long rendered = 0;
+};
+
+TEST_F(PortamentoGlide, UpwardsOneSemitoneEverySeventyFiveMilliseconds) {
+    const int control = glide(64, 67);
+    render(1);
+    ASSERT_EQ(started.count(65), 1u);
+    EXPECT_EQ(started[65], 0);
+    const int first = voiceOf(65);
+    EXPECT_EQ(voice(first).state, kVoiceHandover);
+    EXPECT_EQ(voice(first).position, kHandoverPosition + voice(first).pitchRatio * engine->rateRatio);
+    EXPECT_EQ(voice(first).velocity, 62.0);
+    EXPECT_EQ(voice(control).active, 1);
+    EXPECT_EQ(voice(control).velocity, 0.0);
+
+    render(3290);
+    EXPECT_EQ(started.count(66), 0u);
+    render(20);
+    ASSERT_EQ(started.count(66), 1u);
+    EXPECT_NEAR(started[66], 3300, 2);
+    EXPECT_EQ(voice(first).state, kVoiceRelease);
+    EXPECT_EQ(voice(first).link, -1);
+
+    render(3400);
+    ASSERT_EQ(started.count(67), 1u);
+    EXPECT_NEAR(started[67] - started[66], 3300, 2);
+    EXPECT_EQ(voice(voiceOf(66)).state, kVoiceRelease);
+
+    // The target sounds on until its key is released, and no step follows.
+    render(10000);
+    const int last = voiceOf(67);
+    ASSERT_GE(last, 0);
+    EXPECT_EQ(voice(last).state, kVoiceHandover);
+    EXPECT_EQ(voice(control).glideNote, 67);
+    EXPECT_EQ(started.size(), 3u);
+    engine->remove(67);
+    EXPECT_EQ(voice(last).state, kVoiceRelease);
+    EXPECT_EQ(voice(control).state, kVoiceRelease);
+    EXPECT_EQ(voice(control).link, -1);
+}
+
+TEST_F(PortamentoGlide, Downwards) {
+    glide(70, 68);
+    render(8000);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[69], 0);
+    EXPECT_NEAR(started[68], 3300, 2);
+}
+
+TEST_F(PortamentoGlide, PortamentoTimeSetsTheStep) {
+    engine->portamento = 1.0;
+    glide(64, 66);
+    render(8000);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_NEAR(started[66] - started[65], 7200, 2);
+}
+
+TEST_F(PortamentoGlide, SoloModeOneStepsInConsecutiveSamples) {
+    state.soloMode = 1;
+    glide(64, 67);
+    render(5);
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[65], 0);
+    EXPECT_EQ(started[66], 1);
+    EXPECT_EQ(started[67], 2);
+}
+
+TEST_F(PortamentoGlide, ReleasingTheTargetMidGlideEndsIt) {
+    const int control = glide(64, 67);
+    render(1000);
+    const int step = voiceOf(65);
+    engine->remove(67);
+    EXPECT_EQ(voice(control).state, kVoiceRelease);
+    EXPECT_EQ(voice(control).link, -1);
+    EXPECT_EQ(voice(step).state, kVoiceRelease);
+    EXPECT_EQ(voice(step).link, -1);
+    render(10000);
+    EXPECT_EQ(started.size(), 1u);
+}
+
+TEST_F(PortamentoGlide, WithEveryVoiceBusyTheGlideStillMoves) {
+    for (int i = 2; i < kVoiceCount; ++i) {
+        voice(i).active = 1;
+        voice(i).state = kVoiceRelease; // no recording: never rendered, never freed
+    }
+    const int control = glide(64, 67);
+    ASSERT_EQ(control, 1);
+    render(1);
+    EXPECT_EQ(voice(control).glideNote, 65);
+    render(3400);
+    EXPECT_EQ(voice(control).glideNote, 66);
+    EXPECT_TRUE(started.empty());
+    // By the last step the old note has faded and freed its voice: the target sounds.
+    render(3400);
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(started.count(67), 1u);
+}
+
+TEST_F(PortamentoGlide, AStepReleasesAnotherVoiceOfTheCurrentNoteInstead) {
+    const int control = glide(64, 67);
+    render(1);
+    // Move the step's voice up so that the same note, played again without the switch, lies below it.
+    const int step = kVoiceCount - 1;
+    voice(step) = voice(voiceOf(65));
+    voice(voiceOf(65)) = GuitarVoice{};
+    const int plain = engine->addNote(65, 100, 0, 0, 0, 0.0f);
+    ASSERT_LT(plain, step);
+    render(3400);
+    EXPECT_EQ(voice(plain).state, kVoiceRelease);
+    EXPECT_EQ(voice(step).link, 1);
+    EXPECT_EQ(voice(control).glideNote, 66);
+}
+
+} // namespace
