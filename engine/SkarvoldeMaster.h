@@ -5,6 +5,7 @@
 #include "engine/GuitarSample.h"
 #include "engine/NoteShaper.h"
 #include "engine/PolyPhonyMaster.h"
+#include "engine/RunBuffers.h"
 
 #include <cmath>
 
@@ -102,6 +103,7 @@ public:
         float stepBend = 0.0f;
         double stepFactor = 0.0;
     } voiceMemos[kVoiceCount];
+    RunBuffers runBuffers;
     float decayRate = 0.0f; // the sample rate that decay belongs to
     double decay = 0.0;     // 1.016^(-100 / sample rate)
 };

@@ -18,8 +18,6 @@ constexpr double kEnvelopeEnd = 0.01;
 constexpr double kHarmonicEnd = 0.001;
 constexpr double kChordNoteScale = 0.5;
 constexpr double kSampledGain = 1.8;
-// Samples that the run renderer takes voice by voice at a time.
-constexpr int kRunChunk = 32;
 
 // Moves a curve read position on while it is below the curve's last index. Whatever the step (it
 // follows parameter values, which a host may send as anything), the position stays on the curve:
@@ -375,28 +373,20 @@ struct Gains {
     return gains.finished ? 0.0 : u * gains.ramp * gains.envelope * kSampledGain * gains.scale;
 }
 
-// A palm-muted voice's samples of a chunk, waiting for the booster pass: the booster's state passes
-// from voice to voice within a sample. Field by field: stored as one record, its parts would go
-// through memory in pieces that the processor cannot hand on to the wider loads that read it back.
-struct PendingPalm {
-    enum Kind : uint8_t { kSilent, kReady, kToBoost };
-    double value[kRunChunk]; // the working value, or the low-pass output still to be boosted
-    double ramp[kRunChunk];
-    double envelope[kRunChunk];
-    double scale[kRunChunk];
-    bool finished[kRunChunk];
-    Kind kind[kRunChunk];
+using PendingPalm = RunBuffers::PendingPalm;
 
-    void store(int k, double u, bool boosted, const Gains& gains) {
-        value[k] = u;
-        ramp[k] = gains.ramp;
-        envelope[k] = gains.envelope;
-        scale[k] = gains.scale;
-        finished[k] = gains.finished;
-        kind[k] = boosted ? kToBoost : kReady;
-    }
-    Gains gains(int k) const { return {ramp[k], envelope[k], scale[k], finished[k]}; }
-};
+inline void storePending(PendingPalm& pending, int k, double u, bool boosted, const Gains& gains) {
+    pending.value[k] = u;
+    pending.ramp[k] = gains.ramp;
+    pending.envelope[k] = gains.envelope;
+    pending.scale[k] = gains.scale;
+    pending.finished[k] = gains.finished;
+    pending.kind[k] = boosted ? PendingPalm::kToBoost : PendingPalm::kReady;
+}
+
+inline Gains pendingGains(const PendingPalm& pending, int k) {
+    return {pending.ramp[k], pending.envelope[k], pending.scale[k], pending.finished[k]};
+}
 
 // One sample of a sampled voice that takes part and is active: its output, or with the booster
 // deferred, nothing yet: its value waits in pending for the booster pass. Sets finished when the
@@ -417,7 +407,7 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter
     const Gains gains = sampledGains(w, t, motion, memo);
     finished = gains.finished;
     if constexpr (deferBooster) {
-        pending->store(k, u, filtered, gains);
+        storePending(*pending, k, u, filtered, gains);
         return 0.0;
     }
     if (filtered) {
@@ -814,8 +804,8 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
 // at the start stays silent throughout: only a glide step could start it.
 void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int count) {
     SkarvoldeMaster& engine = w.engine;
-    double outputs[kVoiceCount][kRunChunk];
-    PendingPalm pending[kVoiceCount];
+    auto& outputs = engine.runBuffers.outputs;
+    auto& pending = engine.runBuffers.pending;
     int sounding[kVoiceCount];
     int soundingCount = 0;
     int palm[kVoiceCount];
@@ -849,7 +839,7 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
             case PendingPalm::kReady:
                 break;
             }
-            outputs[palm[p]][k] = applyGains(waiting.gains(k), u);
+            outputs[palm[p]][k] = applyGains(pendingGains(waiting, k), u);
         }
     }
     engine.bassBooster = booster;
