@@ -92,10 +92,12 @@ public:
             double cosine = 0.0;
             double sine = 0.0;
         };
-        double phase = std::nan("");
-        double sine = 0.0;
-        double cosine = 0.0;
-        int turnsSinceExact = 0;
+        struct Sines {
+            double phase = std::nan("");
+            double sine = 0.0;
+            double cosine = 0.0;
+            int turnsSinceExact = 0;
+        } sines;
         PhaseStep phaseSteps[2];
         int nextPhaseStep = 0;
         // a harmonic voice's phase step: 2^(bend + (note - 52) / 12)

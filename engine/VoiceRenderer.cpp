@@ -450,41 +450,42 @@ constexpr int kTurnsBetweenExactSines = 256;
 // rounded to the spacing of doubles where the phase lies), so the last pair is turned on by the
 // step it moved, with that step's own sine and cosine kept, in place of two library calls per
 // sample; a step not seen before, and every kTurnsBetweenExactSines turns, take the library's.
-[[gnu::always_inline]] inline void phaseSines(VoiceMemo& memo, double phase, double& sine, double& cosine) {
-    if (phase != memo.phase) {
-        const double step = phase - memo.phase;
+[[gnu::always_inline]] inline void phaseSines(VoiceMemo::Sines& pair, VoiceMemo& memo, double phase, double& sine,
+                                              double& cosine) {
+    if (phase != pair.phase) {
+        const double step = phase - pair.phase;
         const int known = memo.phaseSteps[0].step == step ? 0 : memo.phaseSteps[1].step == step ? 1 : -1;
-        if (known >= 0 && memo.turnsSinceExact < kTurnsBetweenExactSines) {
+        if (known >= 0 && pair.turnsSinceExact < kTurnsBetweenExactSines) {
             const VoiceMemo::PhaseStep& turn = known == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
-            const double s = memo.sine * turn.cosine + memo.cosine * turn.sine;
-            const double c = memo.cosine * turn.cosine - memo.sine * turn.sine;
-            memo.sine = s;
-            memo.cosine = c;
-            ++memo.turnsSinceExact;
+            const double s = pair.sine * turn.cosine + pair.cosine * turn.sine;
+            const double c = pair.cosine * turn.cosine - pair.sine * turn.sine;
+            pair.sine = s;
+            pair.cosine = c;
+            ++pair.turnsSinceExact;
         } else {
-            memo.sine = std::sin(phase);
-            memo.cosine = std::cos(phase);
-            memo.turnsSinceExact = 0;
+            pair.sine = std::sin(phase);
+            pair.cosine = std::cos(phase);
+            pair.turnsSinceExact = 0;
             // Only small steps are worth keeping: the step from an earlier note's phase is not one.
             if (known < 0 && std::fabs(step) < 1.0) {
-                VoiceMemo::PhaseStep& slot =
-                    memo.nextPhaseStep == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
+                VoiceMemo::PhaseStep& slot = memo.nextPhaseStep == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
                 memo.nextPhaseStep ^= 1;
                 slot.step = step;
                 slot.sine = std::sin(step);
                 slot.cosine = std::cos(step);
             }
         }
-        memo.phase = phase;
+        pair.phase = phase;
     }
-    sine = memo.sine;
-    cosine = memo.cosine;
+    sine = pair.sine;
+    cosine = pair.cosine;
 }
 
 // Five sine partials whose amplitudes decay by the phase reached; in release a decay measured
 // from the phase at the moment of release. Sets cleared when that decay has run out.
 [[gnu::always_inline]] inline double harmonicSample(const Walk& w, const Traits& t, double phi,
-                                                    double (&partial)[5], VoiceMemo& memo, bool& cleared) {
+                                                    double (&partial)[5], VoiceMemo::Sines& sines, VoiceMemo& memo,
+                                                    bool& cleared) {
     const double bend = w.engine.pitchBend;
     const double q = t.pitchRatio + bend;
     const double k = w.harmonicDecay;
@@ -502,18 +503,19 @@ constexpr int kTurnsBetweenExactSines = 256;
         partial[4] *= 0.999996 * k;
     }
     const double v = t.velocityScale;
-    // sin 2phi to sin 6phi from one sine and cosine by the angle-sum rules.
+    // sin 2phi to sin 6phi from one sine and cosine by the angle-sum rules; doubling by an
+    // addition is exact, and leaves the multipliers to the rest.
     double s1;
     double c1;
-    phaseSines(memo, phi, s1, c1);
-    const double s2 = 2.0 * s1 * c1;
+    phaseSines(sines, memo, phi, s1, c1);
+    const double s2 = (s1 + s1) * c1;
     const double c2 = (c1 - s1) * (c1 + s1);
     const double s3 = s2 * c1 + c2 * s1;
     const double c3 = c2 * c1 - s2 * s1;
-    const double s4 = 2.0 * s2 * c2;
+    const double s4 = (s2 + s2) * c2;
     const double c4 = (c2 - s2) * (c2 + s2);
     const double s5 = s4 * c1 + c4 * s1;
-    const double s6 = 2.0 * s3 * c3;
+    const double s6 = (s3 + s3) * c3;
     double s = 2.8 * v *
                    (400.0 * partial[0] * s2 + 700.0 * partial[1] * s3 + 1000.0 * partial[2] * s4 +
                     1000.0 * partial[3] * s5) +
@@ -613,7 +615,7 @@ double walkVoices(const Walk& w, double now) {
         } else if (voice.active == 1 && now >= voice.startTime) {
             if (voice.type == kVoiceHarmonic) {
                 bool cleared = false;
-                sum += harmonicSample(w, Traits(voice, w), voice.position, voice.partials, memo, cleared);
+                sum += harmonicSample(w, Traits(voice, w), voice.position, voice.partials, memo.sines, memo, cleared);
                 if (cleared) {
                     voice.clear();
                 }
@@ -718,15 +720,17 @@ template <class RenderOne>
         if (t.type == kVoiceHarmonic) {
             double partials[5];
             std::copy(voice.partials, voice.partials + 5, partials);
+            VoiceMemo::Sines sines = memo.sines;
             k = renderUntilEnded(
                 k, count, first, voice.startTime, motion, steps, step,
                 [&](int n) __attribute__((always_inline)) {
                     bool cleared = false;
-                    out[n] = harmonicSample(w, t, motion.position, partials, memo, cleared);
+                    out[n] = harmonicSample(w, t, motion.position, partials, sines, memo, cleared);
                     return cleared;
                 },
                 ended);
             std::copy(partials, partials + 5, voice.partials);
+            memo.sines = sines;
         } else if (t.type == kVoiceNoise && record != nullptr) {
             k = renderUntilEnded(
                 k, count, first, voice.startTime, motion, steps, step,
@@ -792,10 +796,8 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                       PendingPalm* __restrict pending, int first, int count) {
     SkarvoldeMaster& engine = w.engine;
     GuitarVoice& voice = engine.poly.voices[index];
-    VoiceMemo memo = engine.voiceMemos[index];
     std::fill(out, out + count, 0.0);
-    renderVoiceRuns(w, steps, voice, memo, out, pending, first, count);
-    engine.voiceMemos[index] = memo;
+    renderVoiceRuns(w, steps, voice, engine.voiceMemos[index], out, pending, first, count);
 }
 
 // Up to kRunChunk samples voice by voice: each active voice renders and advances through all of
