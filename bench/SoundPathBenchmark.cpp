@@ -27,7 +27,7 @@ int16_t pluckFrame(int j) {
                                 std::sin(2.0 * 3.14159265358979 * 110.0 * j / kSampleRate));
 }
 
-enum class Voices { Mixed, Plain, PalmMuted, Harmonic };
+enum class Voices { Mixed, Plain, PalmMuted, PalmMutedFalling, Harmonic };
 
 // Voice index -> type and mode: plain chord and solo notes, palm-muted ones, harmonics.
 void startVoices(SkarvoldeMaster& engine, Recording& source, Voices kind) {
@@ -48,6 +48,7 @@ void startVoices(SkarvoldeMaster& engine, Recording& source, Voices kind) {
             start = plain[index % 3];
             break;
         case Voices::PalmMuted:
+        case Voices::PalmMutedFalling:
             start = muted[index % 3];
             break;
         case Voices::Harmonic:
@@ -65,9 +66,14 @@ void startVoices(SkarvoldeMaster& engine, Recording& source, Voices kind) {
     }
 }
 
-// Brings voices that have played their head back to its start, outside the rendering.
-void keepSounding(SkarvoldeMaster& engine) {
+// Brings voices that have played their head back to its start, outside the rendering. Falling
+// cutoffs start their low-pass afresh every block, so that their cutoffs never reach the floor,
+// where the coefficients repeat.
+void keepSounding(SkarvoldeMaster& engine, Voices kind = Voices::Mixed) {
     for (GuitarVoice& v : engine.poly.voices) {
+        if (kind == Voices::PalmMutedFalling) {
+            v.shaper.initNoteShaper(engine.sampleRate, 0.0, 0.0, true);
+        }
         if (v.type == kVoiceHarmonic) {
             if (v.position > 100000.0) {
                 v.position = 0.0;
@@ -93,7 +99,7 @@ void soundPath(benchmark::State& state, Voices kind) {
     for (auto _ : state) {
         instrument.processReplacing(nullptr, outputs, kBlockSize);
         benchmark::DoNotOptimize(left.data());
-        keepSounding(*instrument.master);
+        keepSounding(*instrument.master, kind);
     }
     using benchmark::Counter;
     state.counters["ns_per_sample"] =
@@ -141,6 +147,7 @@ void outputChainOnly(benchmark::State& state) {
 BENCHMARK_CAPTURE(soundPath, mixed_13_voices, Voices::Mixed);
 BENCHMARK_CAPTURE(soundPath, plain_13_voices, Voices::Plain);
 BENCHMARK_CAPTURE(soundPath, palm_muted_13_voices, Voices::PalmMuted);
+BENCHMARK_CAPTURE(soundPath, palm_muted_falling_13_voices, Voices::PalmMutedFalling);
 BENCHMARK_CAPTURE(soundPath, harmonic_13_voices, Voices::Harmonic);
 
 BENCHMARK(engineOnly);

@@ -2,6 +2,7 @@
 #include "engine/SkarvoldeMaster.h"
 #include "tests/support/TestVoices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -207,6 +208,47 @@ TEST_F(Renderer, HarmonicVoice) {
     EXPECT_NE(loud, 0.0);
     v.velocity = 60.0;
     EXPECT_DOUBLE_EQ(engine->getSampleMix(0, 0, 0, 0.1f, 0.4), 0.25 * loud);
+}
+
+// The partials' sines come from the library only now and then and are turned on by the phase's
+// steps in between. Over a minute of the fastest phase at 192 kHz, against the library's sine and
+// cosine at every sample, the output stays within 1e-10 of full scale.
+TEST_F(Renderer, HarmonicSinesStayWithinATenBillionthOfFullScaleOverAMinuteAt192kHz) {
+    useRate(192000.0f);
+    engine->pitchBend = 0.25f;
+    GuitarVoice& v = voice(0, kVoiceHarmonic, -1, 127.0, nullptr);
+    v.note = 107;
+    v.pitchRatio = static_cast<float>(std::exp2((107 - 40) / 12.0));
+    const double velocity = v.velocity / 120.0;
+    double worst = 0.0;
+    for (int n = 0; n < 60 * 192000; ++n) {
+        if (n % 512 == 0) {
+            // At full amplitude throughout, so that the error is measured at full level.
+            std::fill(v.partials, v.partials + 5, 1.0);
+        }
+        const double phi = v.position;
+        const double mix = engine->getSampleMix(n % 512, 0, 0, 0.1f, 0.4);
+        const double* p = v.partials;
+        const double s1 = std::sin(phi);
+        const double c1 = std::cos(phi);
+        const double s2 = 2.0 * s1 * c1;
+        const double c2 = (c1 - s1) * (c1 + s1);
+        const double s3 = s2 * c1 + c2 * s1;
+        const double c3 = c2 * c1 - s2 * s1;
+        const double s4 = 2.0 * s2 * c2;
+        const double c4 = (c2 - s2) * (c2 + s2);
+        const double s5 = s4 * c1 + c4 * s1;
+        const double s6 = 2.0 * s3 * c3;
+        const double exact =
+            (2.8 * velocity *
+                 (400.0 * p[0] * s2 + 700.0 * p[1] * s3 + 1000.0 * p[2] * s4 + 1000.0 * p[3] * s5) +
+             3.0 * velocity * (1000.0 * p[4] * s6)) *
+            velocity;
+        worst = std::max(worst, std::fabs(mix - exact));
+        engine->stepStepper(n % 512);
+    }
+    EXPECT_GT(v.position, 880000.0); // the phase the minute reaches
+    EXPECT_LT(worst / 32768.0, 1e-10) << worst;
 }
 
 TEST_F(Renderer, HarmonicReleaseClearsOnceItsDecayFallsBelowAThousandth) {

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -424,14 +425,18 @@ template <typename Render> void forEachBlock(const Scenario& scenario, Render re
     }
 }
 
-// The engine alone, sample by sample as the block loop drives it.
+// How the engine alone is driven: sample by sample (getSampleMix, then stepStepper), or in runs
+// of uneven lengths within each block (renderRun). Both must give the same recorded values.
+enum class Drive { kSampleBySample, kInRuns };
+
+// The engine alone, driven through the blocks of a scenario.
 struct EngineRender {
     StateClass keyswitches;
     std::unique_ptr<SkarvoldeMaster> engine;
     std::unique_ptr<Sources> sources = std::make_unique<Sources>();
     Result result;
 
-    explicit EngineRender(const Scenario& scenario)
+    EngineRender(const Scenario& scenario, Drive drive)
         : engine(std::make_unique<SkarvoldeMaster>(scenario.rate, &keyswitches)) {
         const Settings& s = scenario.settings;
         engine->release = s.release;
@@ -442,10 +447,24 @@ struct EngineRender {
             v.shaper.hiFq = s.hiFq;
         }
         scenario.setUp(*engine, *sources);
+        const double dynamics = s.dynamics;
         forEachBlock(scenario, [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                result.signal.add(engine->getSampleMix(i, 0, 0, 0.1f, static_cast<double>(s.dynamics)));
-                engine->stepStepper(i);
+            if (drive == Drive::kSampleBySample) {
+                for (int i = 0; i < n; ++i) {
+                    result.signal.add(engine->getSampleMix(i, 0, 0, 0.1f, dynamics));
+                    engine->stepStepper(i);
+                }
+                return;
+            }
+            std::vector<double> mix(n);
+            const int runs[] = {1, 5, 130, 300};
+            for (int first = 0, r = 0; first < n; r = (r + 1) % 4) {
+                const int count = std::min(runs[r], n - first);
+                engine->renderRun(mix.data() + first, first, count, 0, 0, dynamics);
+                first += count;
+            }
+            for (double x : mix) {
+                result.signal.add(x);
             }
         });
         Hash state;
@@ -544,7 +563,11 @@ const Golden* findGolden(const Scenario& scenario, const char* path) {
 
 void expectGolden(const Scenario& scenario, const char* path, const Result& r, double tolerance) {
     if (std::getenv("SKARVOLDE_GOLDEN_PRINT") != nullptr) {
-        printGolden(scenario, path, r);
+        // Every way of driving a path gives one row.
+        static std::set<std::string> printed;
+        if (printed.insert(std::string(scenario.name) + path).second) {
+            printGolden(scenario, path, r);
+        }
         return;
     }
     const Golden* golden = findGolden(scenario, path);
@@ -572,7 +595,9 @@ std::string scenarioName(const ::testing::TestParamInfo<Scenario>& info) {
 TEST_P(GoldenRender, EngineMixMatchesTheRecordedRender) {
     const Scenario& scenario = GetParam();
 
-    expectGolden(scenario, "engine", EngineRender(scenario).result, kHarmonicTolerance * 32768.0);
+    for (Drive drive : {Drive::kSampleBySample, Drive::kInRuns}) {
+        expectGolden(scenario, "engine", EngineRender(scenario, drive).result, kHarmonicTolerance * 32768.0);
+    }
 }
 
 TEST_P(GoldenRender, BlockOutputsMatchTheRecordedRender) {
@@ -597,7 +622,7 @@ TEST(GoldenScenarios, ReachTheStatesTheyAreMeantFor) {
     const auto engineAfter = [](const char* name) {
         for (const Scenario& scenario : kScenarios) {
             if (std::strcmp(scenario.name, name) == 0) {
-                return std::make_unique<EngineRender>(scenario);
+                return std::make_unique<EngineRender>(scenario, Drive::kSampleBySample);
             }
         }
         return std::unique_ptr<EngineRender>();
