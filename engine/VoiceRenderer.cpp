@@ -416,16 +416,13 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter
     return applyGains(gains, u);
 }
 
-// One sample of a noise voice that takes part. Sets ending when the voice is to be cleared (the
-// end of its head) or finished (its envelope).
-enum class Ending { kNone, kClear, kFinish };
-
+// One sample of a noise voice that takes part. Sets ended at the end of its head (palm noises have
+// no past buffer), whatever its state, and when its release runs out: either way it is cleared.
 [[gnu::always_inline]] inline double noiseSample(const Walk& w, const Traits& t, Motion& motion,
-                                                 const GuitarSample& record, Ending& ending) {
+                                                 const GuitarSample& record, bool& ended) {
     const double p = motion.position;
-    if (p >= record.headFrames - 1) {
-        // Palm noises have no past buffer: the end of the head ends the voice, whatever its state.
-        ending = Ending::kClear;
+    ended = p >= record.headFrames - 1;
+    if (ended) {
         return 0.0;
     }
     double u = 0.0;
@@ -434,12 +431,8 @@ enum class Ending { kNone, kClear, kFinish };
         motion.pastStarted = 0.0;
         u = interpolate(record.head, j, p - j, t.halve);
     }
-    if (!applyEnvelope(w, t, motion, u, false)) {
-        ending = Ending::kFinish;
-        return 0.0;
-    }
-    ending = Ending::kNone;
-    return u * t.velocity / 120.0;
+    ended = !applyEnvelope(w, t, motion, u, false);
+    return ended ? 0.0 : u * t.velocity / 120.0;
 }
 
 // At most this many turns of the sine pair follow each other before it is taken from the library
@@ -450,8 +443,8 @@ constexpr int kTurnsBetweenExactSines = 256;
 // rounded to the spacing of doubles where the phase lies), so the last pair is turned on by the
 // step it moved, with that step's own sine and cosine kept, in place of two library calls per
 // sample; a step not seen before, and every kTurnsBetweenExactSines turns, take the library's.
-[[gnu::always_inline]] inline void phaseSines(VoiceMemo::Sines& pair, VoiceMemo& memo, double phase, double& sine,
-                                              double& cosine) {
+[[gnu::always_inline]] inline void phaseSines(VoiceMemo::Sines& pair, VoiceMemo& memo, double phase,
+                                              double& sine, double& cosine) {
     if (phase != pair.phase) {
         const double step = phase - pair.phase;
         const int known = memo.phaseSteps[0].step == step ? 0 : memo.phaseSteps[1].step == step ? 1 : -1;
@@ -468,7 +461,8 @@ constexpr int kTurnsBetweenExactSines = 256;
             pair.turnsSinceExact = 0;
             // Only small steps are worth keeping: the step from an earlier note's phase is not one.
             if (known < 0 && std::fabs(step) < 1.0) {
-                VoiceMemo::PhaseStep& slot = memo.nextPhaseStep == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
+                VoiceMemo::PhaseStep& slot =
+                    memo.nextPhaseStep == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
                 memo.nextPhaseStep ^= 1;
                 slot.step = step;
                 slot.sine = std::sin(step);
@@ -484,8 +478,8 @@ constexpr int kTurnsBetweenExactSines = 256;
 // Five sine partials whose amplitudes decay by the phase reached; in release a decay measured
 // from the phase at the moment of release. Sets cleared when that decay has run out.
 [[gnu::always_inline]] inline double harmonicSample(const Walk& w, const Traits& t, double phi,
-                                                    double (&partial)[5], VoiceMemo::Sines& sines, VoiceMemo& memo,
-                                                    bool& cleared) {
+                                                    double (&partial)[5], VoiceMemo::Sines& sines,
+                                                    VoiceMemo& memo, bool& cleared) {
     const double bend = w.engine.pitchBend;
     const double q = t.pitchRatio + bend;
     const double k = w.harmonicDecay;
@@ -615,19 +609,18 @@ double walkVoices(const Walk& w, double now) {
         } else if (voice.active == 1 && now >= voice.startTime) {
             if (voice.type == kVoiceHarmonic) {
                 bool cleared = false;
-                sum += harmonicSample(w, Traits(voice, w), voice.position, voice.partials, memo.sines, memo, cleared);
+                sum += harmonicSample(w, Traits(voice, w), voice.position, voice.partials, memo.sines, memo,
+                                      cleared);
                 if (cleared) {
                     voice.clear();
                 }
             } else if (const GuitarSample* record = recordOf(voice)) {
                 Motion motion(voice);
-                Ending ending = Ending::kNone;
-                sum += noiseSample(w, Traits(voice, w), motion, *record, ending);
+                bool ended = false;
+                sum += noiseSample(w, Traits(voice, w), motion, *record, ended);
                 motion.storeInto(voice);
-                if (ending == Ending::kClear) {
+                if (ended) {
                     voice.clear();
-                } else if (ending == Ending::kFinish) {
-                    finish(voice);
                 }
             }
         }
@@ -654,6 +647,18 @@ bool glidePending(const SkarvoldeMaster& engine) {
         }
     }
     return false;
+}
+
+inline bool isPositiveZero(double x) {
+    return x == 0.0 && !std::signbit(x);
+}
+
+// A parked voice finishes again in every sample, and parking it again changes nothing: it need
+// not leave its run.
+inline bool staysParked(const Traits& t, const Motion& motion) {
+    return t.state == kVoiceFastRelease && isPositiveZero(t.velocity) && isPositiveZero(motion.attackPos) &&
+           isPositiveZero(motion.dynamicsPos) && isPositiveZero(motion.releasePos) &&
+           isPositiveZero(motion.level);
 }
 
 // Calls render with the traits, their state made a constant that the compiler sees, so that each
@@ -707,10 +712,12 @@ template <class RenderOne>
 // One active voice through a chunk, its moving fields in registers: nothing else touches it
 // meanwhile. A voice that ends is finished at once and goes on as it is left (a parked voice
 // sounds on silently, a cleared one is done).
-[[gnu::always_inline]] inline void renderVoiceRuns(const Walk& w, const Steps& steps, GuitarVoice& voice,
-                                                   VoiceMemo& memo, double* __restrict out,
-                                                   PendingPalm* __restrict pending, int first, int count) {
+void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __restrict out,
+                      PendingPalm* __restrict pending, int first, int count) {
     SkarvoldeMaster& engine = w.engine;
+    GuitarVoice& voice = engine.poly.voices[index];
+    VoiceMemo& memo = engine.voiceMemos[index];
+    std::fill(out, out + count, 0.0);
     for (int k = 0; k < count && voice.active == 1;) {
         const GuitarSample* record = recordOf(voice);
         const Traits t(voice, w);
@@ -735,9 +742,9 @@ template <class RenderOne>
             k = renderUntilEnded(
                 k, count, first, voice.startTime, motion, steps, step,
                 [&](int n) __attribute__((always_inline)) {
-                    Ending ending = Ending::kNone;
-                    out[n] = noiseSample(w, t, motion, *record, ending);
-                    return ending != Ending::kNone;
+                    bool cleared = false;
+                    out[n] = noiseSample(w, t, motion, *record, cleared);
+                    return cleared;
                 },
                 ended);
         } else if (isSampled(voice) && record != nullptr) {
@@ -751,7 +758,7 @@ template <class RenderOne>
                                 bool finished = false;
                                 sampledSample<true>(w, fixed, motion, filter, voice.shaper, memo, *record,
                                                     pending, n, finished);
-                                return finished;
+                                return finished && !staysParked(fixed, motion);
                             },
                             ended);
                     } else {
@@ -761,7 +768,7 @@ template <class RenderOne>
                                 bool finished = false;
                                 out[n] = sampledSample<false>(w, fixed, motion, filter, voice.shaper, memo,
                                                               *record, nullptr, n, finished);
-                                return finished;
+                                return finished && !staysParked(fixed, motion);
                             },
                             ended);
                     }
@@ -790,14 +797,6 @@ template <class RenderOne>
             parked.storeInto(voice);
         }
     }
-}
-
-void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __restrict out,
-                      PendingPalm* __restrict pending, int first, int count) {
-    SkarvoldeMaster& engine = w.engine;
-    GuitarVoice& voice = engine.poly.voices[index];
-    std::fill(out, out + count, 0.0);
-    renderVoiceRuns(w, steps, voice, engine.voiceMemos[index], out, pending, first, count);
 }
 
 // Up to kRunChunk samples voice by voice: each active voice renders and advances through all of
