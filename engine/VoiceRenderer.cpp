@@ -661,30 +661,27 @@ inline bool staysParked(const Traits& t, const Motion& motion) {
            isPositiveZero(motion.level);
 }
 
+template <int kState, class Render>
+[[gnu::always_inline]] inline void renderIn(const Traits& t, Render render) {
+    Traits fixed = t;
+    fixed.state = kState;
+    render(fixed);
+}
+
 // Calls render with the traits, their state made a constant that the compiler sees, so that each
 // state's envelope step gets a loop of its own.
 template <class Render> [[gnu::always_inline]] inline void withFixedState(const Traits& t, Render render) {
-    Traits fixed = t;
     switch (t.state) {
     case kVoicePlaying:
-        fixed.state = kVoicePlaying;
-        render(fixed);
-        return;
+        return renderIn<kVoicePlaying>(t, render);
     case kVoiceHandover:
-        fixed.state = kVoiceHandover;
-        render(fixed);
-        return;
+        return renderIn<kVoiceHandover>(t, render);
     case kVoiceRelease:
-        fixed.state = kVoiceRelease;
-        render(fixed);
-        return;
+        return renderIn<kVoiceRelease>(t, render);
     case kVoiceFastRelease:
-        fixed.state = kVoiceFastRelease;
-        render(fixed);
-        return;
+        return renderIn<kVoiceFastRelease>(t, render);
     default:
-        render(t);
-        return;
+        return render(t);
     }
 }
 
