@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the MIDI file reader's libFuzzer target with clang (AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs it for a bounded time over the seed corpus. Not part of scripts/test.sh: run on demand.
+# and runs it for a bounded time over the starting corpus. Not part of scripts/test.sh: run on demand.
 #
 #   scripts/fuzz-midi.sh [seconds] [further libFuzzer options]      (default 300 seconds)
 #
-# New inputs go to build/fuzz/midi-corpus (the seeds in tests/midi/fuzz/corpus stay as they are);
+# New inputs go to build/fuzz/midi-corpus (the starting inputs in tests/midi/fuzz/corpus stay as they are);
 # a crashing input is written to build/fuzz/midi-crashes/ and the script exits non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
