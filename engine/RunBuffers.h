@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Samples that the run renderer takes voice by voice at a time.
-constexpr int kRunChunk = 64;
+constexpr int kRunChunk = 128;
 
 // The run renderer's buffers, held by the engine so that rendering allocates nothing: each
 // voice's outputs of a chunk, and the palm-muted voices' samples waiting for the booster pass
