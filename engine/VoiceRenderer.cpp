@@ -197,21 +197,34 @@ void storeFilter(NoteShaper& shaper, const NoteShaper& filter) {
     shaper.cutoff = filter.cutoff;
 }
 
+// A record as a voice reads it: its head, which stays as it is while the engine lives, and its
+// past buffer, which loader threads attach and the idle purge takes away.
+struct Recording {
+    const GuitarSample& record;
+    const int16_t* head;
+    int headFrames;
+    double lastStart; // the last position from which the head can be read, headFrames - 1
+
+    explicit Recording(const GuitarSample& record)
+        : record(record), head(record.head), headFrames(record.headFrames), lastStart(record.headFrames - 1) {
+    }
+};
+
 // The sampled voice's working value at its position: the head, then (for a full head) the past
 // buffer, which it enters once at frame n + 1. Silence where nothing is loaded or the recording
 // has ended.
-[[gnu::always_inline]] inline double fetchSampled(Motion& motion, const GuitarSample& record, bool halve) {
-    const int n = record.headFrames;
+[[gnu::always_inline]] inline double fetchSampled(Motion& motion, const Recording& recording, bool halve) {
+    const int n = recording.headFrames;
     double p = motion.position;
-    if (p >= 0.0 && p < n - 1) {
+    if (p >= 0.0 && p < recording.lastStart) {
         const int j = static_cast<int>(p);
         motion.pastStarted = 0.0;
-        return interpolate(record.head, j, p - j, halve);
+        return interpolate(recording.head, j, p - j, halve);
     }
     if (!(p >= 0.0) || n <= kLongestShortHead) {
         return 0.0;
     }
-    const PastBufferView past = pastBufferView(record);
+    const PastBufferView past = pastBufferView(recording.record);
     if (p >= past.frames) {
         return 0.0;
     }
@@ -394,7 +407,7 @@ inline Gains pendingGains(const PendingPalm& pending, int k) {
 template <bool deferBooster>
 [[gnu::always_inline]] inline double
 sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter, NoteShaper& source,
-              VoiceMemo& memo, const GuitarSample& record, PendingPalm* pending, int k, bool& finished) {
+              VoiceMemo& memo, const Recording& record, PendingPalm* pending, int k, bool& finished) {
     if (t.link == 1 && t.type == kVoiceSoloNote) {
         motion.age += w.ageStep;
     }
@@ -419,9 +432,9 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter
 // One sample of a noise voice that takes part. Sets ended at the end of its head (palm noises have
 // no past buffer), whatever its state, and when its release runs out: either way it is cleared.
 [[gnu::always_inline]] inline double noiseSample(const Walk& w, const Traits& t, Motion& motion,
-                                                 const GuitarSample& record, bool& ended) {
+                                                 const Recording& record, bool& ended) {
     const double p = motion.position;
-    ended = p >= record.headFrames - 1;
+    ended = p >= record.lastStart;
     if (ended) {
         return 0.0;
     }
@@ -601,7 +614,7 @@ double walkVoices(const Walk& w, double now) {
             Motion motion(voice);
             bool finished = false;
             sum += sampledSample<false>(w, Traits(voice, w), motion, voice.shaper, voice.shaper, memo,
-                                        *record, nullptr, 0, finished);
+                                        Recording(*record), nullptr, 0, finished);
             motion.storeInto(voice);
             if (finished) {
                 finish(voice);
@@ -617,7 +630,7 @@ double walkVoices(const Walk& w, double now) {
             } else if (const GuitarSample* record = recordOf(voice)) {
                 Motion motion(voice);
                 bool ended = false;
-                sum += noiseSample(w, Traits(voice, w), motion, *record, ended);
+                sum += noiseSample(w, Traits(voice, w), motion, Recording(*record), ended);
                 motion.storeInto(voice);
                 if (ended) {
                     voice.clear();
@@ -736,15 +749,17 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
             std::copy(partials, partials + 5, voice.partials);
             memo.sines = sines;
         } else if (t.type == kVoiceNoise && record != nullptr) {
+            const Recording recording(*record);
             k = renderUntilEnded(
                 k, count, first, voice.startTime, motion, steps, step,
                 [&](int n) __attribute__((always_inline)) {
                     bool cleared = false;
-                    out[n] = noiseSample(w, t, motion, *record, cleared);
+                    out[n] = noiseSample(w, t, motion, recording, cleared);
                     return cleared;
                 },
                 ended);
         } else if (isSampled(voice) && record != nullptr) {
+            const Recording recording(*record);
             NoteShaper filter = filterOf(voice.shaper);
             withFixedState(
                 t, [&](const Traits& fixed) __attribute__((always_inline)) {
@@ -753,7 +768,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                             k, count, first, voice.startTime, motion, steps, step,
                             [&](int n) __attribute__((always_inline)) {
                                 bool finished = false;
-                                sampledSample<true>(w, fixed, motion, filter, voice.shaper, memo, *record,
+                                sampledSample<true>(w, fixed, motion, filter, voice.shaper, memo, recording,
                                                     pending, n, finished);
                                 return finished && !staysParked(fixed, motion);
                             },
@@ -764,7 +779,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                             [&](int n) __attribute__((always_inline)) {
                                 bool finished = false;
                                 out[n] = sampledSample<false>(w, fixed, motion, filter, voice.shaper, memo,
-                                                              *record, nullptr, n, finished);
+                                                              recording, nullptr, n, finished);
                                 return finished && !staysParked(fixed, motion);
                             },
                             ended);
