@@ -101,7 +101,9 @@ inline double addRoomAt(cwaveguide& room, double span, double x) {
             t +
         q1;
     const float z = v + static_cast<float>(x);
-    room.buffer[w] = kRoomFeedback * z;
+    // The line outlives engine rebuilds: a value that overflowed (absurd gains from a host) must
+    // not echo in it for ever.
+    room.buffer[w] = std::isfinite(z) ? kRoomFeedback * z : 0.0f;
     room.writeIndex = w + 1 > kRoomLength - 1 ? 0 : w + 1;
     return z;
 }

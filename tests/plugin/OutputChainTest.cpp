@@ -145,3 +145,18 @@ TEST(RoomDelay, AnyRoomValueTapsInsideTheLine) {
     line->buffer[kRoomLength - 1] = 100.0f;
     EXPECT_EQ(addRoom(*line, 1e-30f, 0.5), 4.5); // slot 0, not a read past the end
 }
+
+TEST(RoomDelay, AnOverflowDoesNotEchoInTheLine) {
+    // A value beyond single precision (absurd gains from a host) sounds once and leaves the line
+    // clean, so the room recovers once the values are sane again.
+    auto line = std::make_unique<cwaveguide>();
+    for (const double x : {1e300, -1e300, std::nan("")}) {
+        EXPECT_FALSE(std::isfinite(addRoom(*line, 1.0f, x)));
+    }
+    for (int n = 0; n < 2 * kRoomLength; ++n) {
+        ASSERT_TRUE(std::isfinite(addRoom(*line, 1.0f, 1.0))) << n;
+    }
+    for (float slot : line->buffer) {
+        ASSERT_TRUE(std::isfinite(slot));
+    }
+}
