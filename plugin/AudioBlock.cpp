@@ -43,7 +43,7 @@ void SkarvoldeGuitar::processBlock(float** outputs, int32_t sampleFrames) {
     const int32_t n = sampleFrames > 0 ? sampleFrames : 0;
     float* left = outputs != nullptr ? outputs[0] : nullptr;
     float* right = outputs != nullptr ? outputs[1] : nullptr;
-    EngineUse use(engineGate);
+    GateUse use(engineGate);
     if (!use || master == nullptr) {
         writeSilence(left, right, n);
         return;

@@ -30,7 +30,7 @@ float kCcCurve(int value) {
 }
 
 int32_t SkarvoldeGuitar::processEvents(VstEvents* events) {
-    EngineUse use(engineGate);
+    GateUse use(engineGate);
     if (!use || master == nullptr || events == nullptr || relaxedLoad(suspended)) {
         return 1;
     }

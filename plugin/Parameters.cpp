@@ -83,7 +83,7 @@ float SkarvoldeGuitar::getParameter(int32_t index) {
 }
 
 void SkarvoldeGuitar::pushEngineValues() {
-    EngineUse use(engineGate);
+    GateUse use(engineGate);
     if (!use || master == nullptr) {
         return;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/StateClass.h"
+#include "common/UseGate.h"
 #include "editor/EditorTags.h"
 #include "platform/vst/AudioEffectX.h"
-#include "plugin/EngineGate.h"
 #include "plugin/PendingEvent.h"
 #include "plugin/SkarvoldeGuitarProgram.h"
 #include "plugin/cwaveguide.h"
@@ -132,5 +132,5 @@ private:
     char loadedPattern[kPatternNameSize] = {};
 
     // Keeps blocks and engine pushes away from a rebuild on another thread.
-    EngineGate engineGate;
+    UseGate engineGate;
 };
