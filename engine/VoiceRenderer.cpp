@@ -700,13 +700,14 @@ template <class Render> [[gnu::always_inline]] inline void withFixedState(const 
 
 // Samples k to count - 1 of a chunk for one voice, each rendered by renderOne and followed by the
 // voice's advance, until renderOne answers that the voice ended (then not advanced). Samples
-// before the voice's start time are neither rendered nor advanced. Answers the sample after the
-// last one rendered.
+// before the voice's start time are silent in out, neither rendered nor advanced. Answers the
+// sample after the last one rendered.
 template <class RenderOne>
 [[gnu::always_inline]] inline int renderUntilEnded(int k, int count, int first, double startTime,
                                                    Motion& motion, const Steps& steps, double step,
-                                                   RenderOne renderOne, bool& ended) {
+                                                   double* out, RenderOne renderOne, bool& ended) {
     while (k < count && first + k < startTime) {
+        out[k] = 0.0;
         ++k;
     }
     for (; k < count; ++k) {
@@ -727,8 +728,8 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
     SkarvoldeMaster& engine = w.engine;
     GuitarVoice& voice = engine.poly.voices[index];
     VoiceMemo& memo = engine.voiceMemos[index];
-    std::fill(out, out + count, 0.0);
-    for (int k = 0; k < count && voice.active == 1;) {
+    int k = 0;
+    while (k < count && voice.active == 1) {
         const GuitarSample* record = recordOf(voice);
         const Traits t(voice, w);
         const double step = positionStep(engine, steps, voice, memo);
@@ -739,7 +740,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
             std::copy(voice.partials, voice.partials + 5, partials);
             VoiceMemo::Sines sines = memo.sines;
             k = renderUntilEnded(
-                k, count, first, voice.startTime, motion, steps, step,
+                k, count, first, voice.startTime, motion, steps, step, out,
                 [&](int n) __attribute__((always_inline)) {
                     bool cleared = false;
                     out[n] = harmonicSample(w, t, motion.position, partials, sines, memo, cleared);
@@ -751,7 +752,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
         } else if (t.type == kVoiceNoise && record != nullptr) {
             const Recording recording(*record);
             k = renderUntilEnded(
-                k, count, first, voice.startTime, motion, steps, step,
+                k, count, first, voice.startTime, motion, steps, step, out,
                 [&](int n) __attribute__((always_inline)) {
                     bool cleared = false;
                     out[n] = noiseSample(w, t, motion, recording, cleared);
@@ -765,7 +766,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                 t, [&](const Traits& fixed) __attribute__((always_inline)) {
                     if (fixed.palmMuted) {
                         k = renderUntilEnded(
-                            k, count, first, voice.startTime, motion, steps, step,
+                            k, count, first, voice.startTime, motion, steps, step, out,
                             [&](int n) __attribute__((always_inline)) {
                                 bool finished = false;
                                 sampledSample<true>(w, fixed, motion, filter, voice.shaper, memo, recording,
@@ -775,7 +776,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                             ended);
                     } else {
                         k = renderUntilEnded(
-                            k, count, first, voice.startTime, motion, steps, step,
+                            k, count, first, voice.startTime, motion, steps, step, out,
                             [&](int n) __attribute__((always_inline)) {
                                 bool finished = false;
                                 out[n] = sampledSample<false>(w, fixed, motion, filter, voice.shaper, memo,
@@ -789,8 +790,12 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
         } else {
             // Takes no part, yet advances.
             k = renderUntilEnded(
-                k, count, first, voice.startTime, motion, steps, step,
-                [](int) __attribute__((always_inline)) { return false; }, ended);
+                k, count, first, voice.startTime, motion, steps, step, out,
+                [&](int n) __attribute__((always_inline)) {
+                    out[n] = 0.0;
+                    return false;
+                },
+                ended);
         }
         motion.storeInto(voice);
         if (!ended) {
@@ -799,7 +804,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
         if (!isSampled(voice)) {
             // Harmonic and noise voices end cleared, whatever their state.
             voice.clear();
-            return;
+            break;
         }
         finish(voice);
         if (voice.active == 1) {
@@ -809,6 +814,8 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
             parked.storeInto(voice);
         }
     }
+    // The voice ended for good before the chunk's end.
+    std::fill(out + k, out + count, 0.0);
 }
 
 // Up to kRunChunk samples voice by voice: each active voice renders and advances through all of
@@ -845,6 +852,7 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
             double u = waiting.value[k];
             switch (waiting.kind[k]) {
             case PendingPalm::kSilent:
+                outputs[palm[p]][k] = 0.0;
                 continue;
             case PendingPalm::kToBoost:
                 u = boost(booster, static_cast<float>(u));
@@ -856,12 +864,17 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
         }
     }
     engine.bassBooster = booster;
-    std::fill(mix, mix + count, 0.0);
+    const double* sources[kVoiceCount];
     for (int s = 0; s < soundingCount; ++s) {
-        const double* out = outputs[sounding[s]];
-        for (int k = 0; k < count; ++k) {
-            mix[k] += out[k];
+        sources[s] = outputs[sounding[s]];
+    }
+    // Sample by sample, so that the sum stays in a register.
+    for (int k = 0; k < count; ++k) {
+        double sum = 0.0;
+        for (int s = 0; s < soundingCount; ++s) {
+            sum += sources[s][k];
         }
+        mix[k] = sum;
     }
 }
 
