@@ -844,15 +844,25 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
         }
         renderVoiceChunk(w, steps, index, outputs[index], waiting, first, count);
     }
-    // The booster's state stays in a register through the pass.
+    const PendingPalm* waiting[kVoiceCount];
+    double* palmOutputs[kVoiceCount];
+    for (int p = 0; p < palmCount; ++p) {
+        waiting[p] = &pending[palm[p]];
+        palmOutputs[p] = outputs[palm[p]];
+    }
+    const double* sources[kVoiceCount];
+    for (int s = 0; s < soundingCount; ++s) {
+        sources[s] = outputs[sounding[s]];
+    }
+    // The booster's state stays in a register through the pass. The mix of a sample is summed in
+    // the same pass, where it fills the time the booster's chain leaves.
     NoteShaper::BassBoosta booster = engine.bassBooster;
     for (int k = 0; k < count; ++k) {
         for (int p = 0; p < palmCount; ++p) {
-            PendingPalm& waiting = pending[palm[p]];
-            double u = waiting.value[k];
-            switch (waiting.kind[k]) {
+            double u = waiting[p]->value[k];
+            switch (waiting[p]->kind[k]) {
             case PendingPalm::kSilent:
-                outputs[palm[p]][k] = 0.0;
+                palmOutputs[p][k] = 0.0;
                 continue;
             case PendingPalm::kToBoost:
                 u = boost(booster, static_cast<float>(u));
@@ -860,22 +870,15 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
             case PendingPalm::kReady:
                 break;
             }
-            outputs[palm[p]][k] = applyGains(pendingGains(waiting, k), u);
+            palmOutputs[p][k] = applyGains(pendingGains(*waiting[p], k), u);
         }
-    }
-    engine.bassBooster = booster;
-    const double* sources[kVoiceCount];
-    for (int s = 0; s < soundingCount; ++s) {
-        sources[s] = outputs[sounding[s]];
-    }
-    // Sample by sample, so that the sum stays in a register.
-    for (int k = 0; k < count; ++k) {
         double sum = 0.0;
         for (int s = 0; s < soundingCount; ++s) {
             sum += sources[s][k];
         }
         mix[k] = sum;
     }
+    engine.bassBooster = booster;
 }
 
 } // namespace
