@@ -155,12 +155,30 @@ struct Traits {
     double startLevel;
     double velocityScale; // velocity / 120
     double rampStep;      // the velocity ramp's step
+    // Playing, started, its velocity ramp and attack at their ends: both factors stay as they are.
+    bool settled = false;
+    double settledRamp = 1.0;
+    double settledLevel = 0.0;
 
     Traits(const GuitarVoice& v, const Walk& w)
         : type(v.type), state(v.state), link(v.link), legato(v.legato), halve(v.mode != -1),
           palmMuted(isPalmMuted(v)), velocity(v.velocity), pitchRatio(v.pitchRatio),
           startLevel(v.shaper.startLevel), velocityScale(v.velocity / 120.0),
           rampStep(v.velocity / (w.dynamics * 70.0 + 10.0) * w.m) {}
+
+    // Finds out whether the voice is settled at the motion. Curve positions that no longer
+    // advance stay where they are, and a start delay that has run out does not come back.
+    void settleAt(const Walk& w, const Motion& motion) {
+        const bool rampDone = !(velocity < 100.0) || !(motion.dynamicsPos < kLastDynamics);
+        settled = state == kVoicePlaying && !(motion.startDelay > 0.0) && !(motion.attackPos < kLastAttack) &&
+                  rampDone;
+        if (settled) {
+            settledRamp = velocity < 100.0
+                              ? w.engine.dynamicsCurve[curveIndex(motion.dynamicsPos, kLastDynamics)]
+                              : 1.0;
+            settledLevel = w.engine.attackCurve[curveIndex(motion.attackPos, kLastAttack)];
+        }
+    }
 };
 
 // The low-pass state of a shaper, without the parameter values that the parameter push may be
@@ -315,6 +333,11 @@ using VoiceMemo = SkarvoldeMaster::VoiceMemo;
     const SkarvoldeMaster& engine = w.engine;
     switch (t.state) {
     case kVoicePlaying:
+        if (t.settled) {
+            motion.level = t.settledLevel;
+            u *= motion.level;
+            return true;
+        }
         if (motion.startDelay > 0.0) {
             return true;
         }
@@ -370,7 +393,9 @@ struct Gains {
 [[gnu::always_inline]] inline Gains sampledGains(const Walk& w, const Traits& t, Motion& motion,
                                                  VoiceMemo& memo) {
     double ramp = 1.0;
-    if (t.velocity < 100.0) {
+    if (t.settled) {
+        ramp = t.settledRamp;
+    } else if (t.velocity < 100.0) {
         advanceOnCurve(motion.dynamicsPos, t.rampStep, kLastDynamics);
         ramp = w.engine.dynamicsCurve[curveIndex(motion.dynamicsPos, kLastDynamics)];
     }
@@ -674,25 +699,29 @@ inline bool staysParked(const Traits& t, const Motion& motion) {
            isPositiveZero(motion.level);
 }
 
-template <int kState, class Render>
+template <int kState, bool kSettled, class Render>
 [[gnu::always_inline]] inline void renderIn(const Traits& t, Render render) {
     Traits fixed = t;
     fixed.state = kState;
+    fixed.settled = kSettled;
     render(fixed);
 }
 
-// Calls render with the traits, their state made a constant that the compiler sees, so that each
-// state's envelope step gets a loop of its own.
+// Calls render with the traits, their state (and whether they are settled) made a constant that
+// the compiler sees, so that each state's envelope step gets a loop of its own.
 template <class Render> [[gnu::always_inline]] inline void withFixedState(const Traits& t, Render render) {
     switch (t.state) {
     case kVoicePlaying:
-        return renderIn<kVoicePlaying>(t, render);
+        if (t.settled) {
+            return renderIn<kVoicePlaying, true>(t, render);
+        }
+        return renderIn<kVoicePlaying, false>(t, render);
     case kVoiceHandover:
-        return renderIn<kVoiceHandover>(t, render);
+        return renderIn<kVoiceHandover, false>(t, render);
     case kVoiceRelease:
-        return renderIn<kVoiceRelease>(t, render);
+        return renderIn<kVoiceRelease, false>(t, render);
     case kVoiceFastRelease:
-        return renderIn<kVoiceFastRelease>(t, render);
+        return renderIn<kVoiceFastRelease, false>(t, render);
     default:
         return render(t);
     }
@@ -731,7 +760,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
     int k = 0;
     while (k < count && voice.active == 1) {
         const GuitarSample* record = recordOf(voice);
-        const Traits t(voice, w);
+        Traits t(voice, w);
         const double step = positionStep(engine, steps, voice, memo);
         Motion motion(voice);
         bool ended = false;
@@ -762,6 +791,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
         } else if (isSampled(voice) && record != nullptr) {
             const Recording recording(*record);
             NoteShaper filter = filterOf(voice.shaper);
+            t.settleAt(w, motion);
             withFixedState(
                 t, [&](const Traits& fixed) __attribute__((always_inline)) {
                     if (fixed.palmMuted) {
