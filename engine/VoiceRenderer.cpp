@@ -181,40 +181,6 @@ struct Traits {
     }
 };
 
-// The low-pass state of a shaper, without the parameter values that the parameter push may be
-// rewriting meanwhile, so that a run can keep it in registers.
-NoteShaper filterOf(const NoteShaper& shaper) {
-    NoteShaper filter;
-    filter.c = shaper.c;
-    filter.resonance = shaper.resonance;
-    filter.a1 = shaper.a1;
-    filter.a2 = shaper.a2;
-    filter.a3 = shaper.a3;
-    filter.b1 = shaper.b1;
-    filter.b2 = shaper.b2;
-    filter.in1 = shaper.in1;
-    filter.in2 = shaper.in2;
-    filter.out1 = shaper.out1;
-    filter.out2 = shaper.out2;
-    filter.cutoff = shaper.cutoff;
-    return filter;
-}
-
-void storeFilter(NoteShaper& shaper, const NoteShaper& filter) {
-    shaper.c = filter.c;
-    shaper.resonance = filter.resonance;
-    shaper.a1 = filter.a1;
-    shaper.a2 = filter.a2;
-    shaper.a3 = filter.a3;
-    shaper.b1 = filter.b1;
-    shaper.b2 = filter.b2;
-    shaper.in1 = filter.in1;
-    shaper.in2 = filter.in2;
-    shaper.out1 = filter.out1;
-    shaper.out2 = filter.out2;
-    shaper.cutoff = filter.cutoff;
-}
-
 // A record as a voice reads it: its head, which stays as it is while the engine lives, and its
 // past buffer, which loader threads attach and the idle purge takes away.
 struct Recording {
@@ -262,30 +228,66 @@ struct Recording {
 
 using VoiceMemo = SkarvoldeMaster::VoiceMemo;
 
-// The low-pass coefficients for the filter's cutoff, from the memo when they were worked out for
-// one of the last two cutoffs.
-[[gnu::always_inline]] inline void coefficientsFor(NoteShaper& filter, VoiceMemo& memo, float sampleRate) {
-    for (const VoiceMemo::Coefficients& known : memo.coefficients) {
-        if (known.cutoff == filter.cutoff) {
-            filter.c = known.c;
-            filter.resonance = 1.4f;
-            filter.a1 = known.a1;
-            filter.a2 = known.a2;
-            filter.a3 = known.a1;
-            filter.b1 = known.b1;
-            filter.b2 = known.b2;
+// The palm-mute low-pass as a run works it: its cutoff and history, kept in registers, and the
+// memo slot that holds its coefficients. (As a copy of the shaper, the compiler packed its parts
+// in pairs and put them through memory in every sample.)
+struct LowPass {
+    double cutoff;
+    float in1;
+    float in2;
+    float out1;
+    float out2;
+    int slot = -1; // none until the first filtered sample: the shaper's coefficients stay
+
+    explicit LowPass(const NoteShaper& shaper)
+        : cutoff(shaper.cutoff), in1(shaper.in1), in2(shaper.in2), out1(shaper.out1), out2(shaper.out2) {}
+
+    void storeInto(NoteShaper& shaper, const VoiceMemo& memo) const {
+        storeLowPass(shaper, memo, cutoff, in1, in2, out1, out2, slot);
+    }
+
+    // Out of line and by value, so that nothing packs the fields for the stores.
+    [[gnu::noinline]] static void storeLowPass(NoteShaper& shaper, const VoiceMemo& memo, double cutoff,
+                                               float in1, float in2, float out1, float out2, int slot) {
+        shaper.cutoff = cutoff;
+        shaper.in1 = in1;
+        shaper.in2 = in2;
+        shaper.out1 = out1;
+        shaper.out2 = out2;
+        if (slot >= 0) {
+            const VoiceMemo::Coefficients& known = memo.coefficients[slot];
+            shaper.c = known.c;
+            shaper.resonance = 1.4f;
+            shaper.a1 = known.a1;
+            shaper.a2 = known.a2;
+            shaper.a3 = known.a1;
+            shaper.b1 = known.b1;
+            shaper.b2 = known.b2;
+        }
+    }
+};
+
+// Points the filter at the memo slot with the coefficients for its cutoff, working them out when
+// the memo holds neither of the last two cutoffs.
+[[gnu::always_inline]] inline void coefficientsFor(LowPass& filter, VoiceMemo& memo, float sampleRate) {
+    for (int slot = 0; slot < 2; ++slot) {
+        if (memo.coefficients[slot].cutoff == filter.cutoff) {
+            filter.slot = slot;
             return;
         }
     }
-    filter.computeCoefficients(sampleRate);
-    memo.coefficients[memo.nextCoefficients] = {filter.cutoff, filter.c,  filter.a1,
-                                                filter.a2,     filter.b1, filter.b2};
+    NoteShaper fresh;
+    fresh.cutoff = filter.cutoff;
+    fresh.computeCoefficients(sampleRate);
+    memo.coefficients[memo.nextCoefficients] = {fresh.cutoff, fresh.c,  fresh.a1,
+                                                fresh.a2,     fresh.b1, fresh.b2};
+    filter.slot = memo.nextCoefficients;
     memo.nextCoefficients ^= 1;
 }
 
 // The palm-mute low-pass coefficients for the cutoff, then the cutoff's fall for the next sample;
 // the fall follows the parameter values of source, the voice's own shaper.
-[[gnu::always_inline]] inline void stepCutoff(const Walk& w, NoteShaper& filter, NoteShaper& source,
+[[gnu::always_inline]] inline void stepCutoff(const Walk& w, LowPass& filter, NoteShaper& source,
                                               VoiceMemo& memo) {
     coefficientsFor(filter, memo, w.engine.sampleRate);
     if (filter.cutoff < 3.0) {
@@ -299,10 +301,11 @@ using VoiceMemo = SkarvoldeMaster::VoiceMemo;
     }
 }
 
-// The palm-mute low-pass on one value, by the filter's coefficients and history.
-[[gnu::always_inline]] inline float filterStep(NoteShaper& filter, float x) {
-    const float y = filter.a1 * x + filter.a2 * filter.in1 + filter.a1 * filter.in2 -
-                    filter.b1 * filter.out1 - filter.b2 * filter.out2;
+// The palm-mute low-pass on one value, by the coefficients in the memo and the filter's history.
+[[gnu::always_inline]] inline float filterStep(LowPass& filter, const VoiceMemo& memo, float x) {
+    const VoiceMemo::Coefficients& co = memo.coefficients[filter.slot];
+    const float y =
+        co.a1 * x + co.a2 * filter.in1 + co.a1 * filter.in2 - co.b1 * filter.out1 - co.b2 * filter.out2;
     filter.in2 = filter.in1;
     filter.in1 = x;
     filter.out2 = filter.out1;
@@ -431,7 +434,7 @@ inline Gains pendingGains(const PendingPalm& pending, int k) {
 // envelope has run out; the caller finishes the voice.
 template <bool deferBooster>
 [[gnu::always_inline]] inline double
-sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter, NoteShaper& source,
+sampledSample(const Walk& w, const Traits& t, Motion& motion, LowPass& filter, NoteShaper& source,
               VoiceMemo& memo, const Recording& record, PendingPalm* pending, int k, bool& finished) {
     if (t.link == 1 && t.type == kVoiceSoloNote) {
         motion.age += w.ageStep;
@@ -440,7 +443,7 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter
     const bool filtered = t.palmMuted && motion.startDelay <= 0.0;
     if (filtered) {
         stepCutoff(w, filter, source, memo);
-        u = filterStep(filter, static_cast<float>(u));
+        u = filterStep(filter, memo, static_cast<float>(u));
     }
     const Gains gains = sampledGains(w, t, motion, memo);
     finished = gains.finished;
@@ -637,10 +640,12 @@ double walkVoices(const Walk& w, double now) {
                 continue;
             }
             Motion motion(voice);
+            LowPass filter(voice.shaper);
             bool finished = false;
-            sum += sampledSample<false>(w, Traits(voice, w), motion, voice.shaper, voice.shaper, memo,
+            sum += sampledSample<false>(w, Traits(voice, w), motion, filter, voice.shaper, memo,
                                         Recording(*record), nullptr, 0, finished);
             motion.storeInto(voice);
+            filter.storeInto(voice.shaper, memo);
             if (finished) {
                 finish(voice);
             }
@@ -790,7 +795,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                 ended);
         } else if (isSampled(voice) && record != nullptr) {
             const Recording recording(*record);
-            NoteShaper filter = filterOf(voice.shaper);
+            LowPass filter(voice.shaper);
             t.settleAt(w, motion);
             withFixedState(
                 t, [&](const Traits& fixed) __attribute__((always_inline)) {
@@ -816,7 +821,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                             ended);
                     }
                 });
-            storeFilter(voice.shaper, filter);
+            filter.storeInto(voice.shaper, memo);
         } else {
             // Takes no part, yet advances.
             k = renderUntilEnded(
