@@ -516,6 +516,15 @@ constexpr int kTurnsBetweenExactSines = 256;
     cosine = pair.cosine;
 }
 
+// Out of line and by value, so that nothing packs the sine pair's fields for the stores.
+[[gnu::noinline]] void storeSines(VoiceMemo::Sines& pair, double phase, double sine, double cosine,
+                                  int turns) {
+    pair.phase = phase;
+    pair.sine = sine;
+    pair.cosine = cosine;
+    pair.turnsSinceExact = turns;
+}
+
 // Five sine partials whose amplitudes decay by the phase reached; in release a decay measured
 // from the phase at the moment of release. Sets cleared when that decay has run out.
 [[gnu::always_inline]] inline double harmonicSample(const Walk& w, const Traits& t, double phi,
@@ -782,7 +791,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                 },
                 ended);
             std::copy(partials, partials + 5, voice.partials);
-            memo.sines = sines;
+            storeSines(memo.sines, sines.phase, sines.sine, sines.cosine, sines.turnsSinceExact);
         } else if (t.type == kVoiceNoise && record != nullptr) {
             const Recording recording(*record);
             k = renderUntilEnded(
