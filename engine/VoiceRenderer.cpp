@@ -336,11 +336,6 @@ struct LowPass {
     const SkarvoldeMaster& engine = w.engine;
     switch (t.state) {
     case kVoicePlaying:
-        if (t.settled) {
-            motion.level = t.settledLevel;
-            u *= motion.level;
-            return true;
-        }
         if (motion.startDelay > 0.0) {
             return true;
         }
@@ -393,12 +388,19 @@ struct Gains {
     bool finished;
 };
 
+// A settled voice's gains, the same in every sample.
+inline Gains settledGains(const Traits& t) {
+    return {t.settledRamp, t.settledLevel, t.velocityScale, false};
+}
+
 [[gnu::always_inline]] inline Gains sampledGains(const Walk& w, const Traits& t, Motion& motion,
                                                  VoiceMemo& memo) {
-    double ramp = 1.0;
     if (t.settled) {
-        ramp = t.settledRamp;
-    } else if (t.velocity < 100.0) {
+        motion.level = t.settledLevel;
+        return settledGains(t);
+    }
+    double ramp = 1.0;
+    if (t.velocity < 100.0) {
         advanceOnCurve(motion.dynamicsPos, t.rampStep, kLastDynamics);
         ramp = w.engine.dynamicsCurve[curveIndex(motion.dynamicsPos, kLastDynamics)];
     }
@@ -416,16 +418,34 @@ struct Gains {
 
 using PendingPalm = RunBuffers::PendingPalm;
 
-inline void storePending(PendingPalm& pending, int k, double u, bool boosted, const Gains& gains) {
+// A settled voice's gains are kept once for the chunk (see keepSettledGains) instead of per sample.
+inline void storePending(PendingPalm& pending, int k, double u, bool boosted, const Traits& t,
+                         const Gains& gains) {
     pending.value[k] = u;
+    pending.kind[k] = boosted ? PendingPalm::kToBoost : PendingPalm::kReady;
+    if (t.settled) {
+        return;
+    }
     pending.ramp[k] = gains.ramp;
     pending.envelope[k] = gains.envelope;
     pending.scale[k] = gains.scale;
     pending.finished[k] = gains.finished;
-    pending.kind[k] = boosted ? PendingPalm::kToBoost : PendingPalm::kReady;
+}
+
+// A settled voice plays on to the chunk's end, and the samples before its start wait for no
+// gains: the settled gains hold for every sample of the chunk.
+inline void keepSettledGains(PendingPalm& pending, const Traits& t) {
+    const Gains gains = settledGains(t);
+    pending.settled = true;
+    pending.settledRamp = gains.ramp;
+    pending.settledEnvelope = gains.envelope;
+    pending.settledScale = gains.scale;
 }
 
 inline Gains pendingGains(const PendingPalm& pending, int k) {
+    if (pending.settled) {
+        return {pending.settledRamp, pending.settledEnvelope, pending.settledScale, false};
+    }
     return {pending.ramp[k], pending.envelope[k], pending.scale[k], pending.finished[k]};
 }
 
@@ -448,7 +468,7 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, LowPass& filter, N
     const Gains gains = sampledGains(w, t, motion, memo);
     finished = gains.finished;
     if constexpr (deferBooster) {
-        storePending(*pending, k, u, filtered, gains);
+        storePending(*pending, k, u, filtered, t, gains);
         return 0.0;
     }
     if (filtered) {
@@ -809,6 +829,9 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
             withFixedState(
                 t, [&](const Traits& fixed) __attribute__((always_inline)) {
                     if (fixed.palmMuted) {
+                        if (fixed.settled) {
+                            keepSettledGains(*pending, fixed);
+                        }
                         k = renderUntilEnded(
                             k, count, first, voice.startTime, motion, steps, step, out,
                             [&](int n) __attribute__((always_inline)) {
@@ -885,6 +908,7 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
             palm[palmCount++] = index;
             waiting = &pending[index];
             std::fill(waiting->kind, waiting->kind + count, PendingPalm::kSilent);
+            waiting->settled = false;
         }
         renderVoiceChunk(w, steps, index, outputs[index], waiting, first, count);
     }
