@@ -21,6 +21,11 @@ struct RunBuffers {
         double scale[kRunChunk];
         bool finished[kRunChunk];
         Kind kind[kRunChunk];
+        // A settled voice's gains, the same for the whole chunk, in place of the four above.
+        bool settled = false;
+        double settledRamp = 1.0;
+        double settledEnvelope = 1.0;
+        double settledScale = 0.0;
     };
 
     double outputs[kVoiceCount][kRunChunk];

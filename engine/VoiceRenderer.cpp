@@ -155,47 +155,31 @@ struct Traits {
     double startLevel;
     double velocityScale; // velocity / 120
     double rampStep;      // the velocity ramp's step
+    // Playing, started, its velocity ramp and attack at their ends: both factors stay as they are.
+    bool settled = false;
+    double settledRamp = 1.0;
+    double settledLevel = 0.0;
 
     Traits(const GuitarVoice& v, const Walk& w)
         : type(v.type), state(v.state), link(v.link), legato(v.legato), halve(v.mode != -1),
           palmMuted(isPalmMuted(v)), velocity(v.velocity), pitchRatio(v.pitchRatio),
           startLevel(v.shaper.startLevel), velocityScale(v.velocity / 120.0),
           rampStep(v.velocity / (w.dynamics * 70.0 + 10.0) * w.m) {}
+
+    // Finds out whether the voice is settled at the motion. Curve positions that no longer
+    // advance stay where they are, and a start delay that has run out does not come back.
+    void settleAt(const Walk& w, const Motion& motion) {
+        const bool rampDone = !(velocity < 100.0) || !(motion.dynamicsPos < kLastDynamics);
+        settled = state == kVoicePlaying && !(motion.startDelay > 0.0) && !(motion.attackPos < kLastAttack) &&
+                  rampDone;
+        if (settled) {
+            settledRamp = velocity < 100.0
+                              ? w.engine.dynamicsCurve[curveIndex(motion.dynamicsPos, kLastDynamics)]
+                              : 1.0;
+            settledLevel = w.engine.attackCurve[curveIndex(motion.attackPos, kLastAttack)];
+        }
+    }
 };
-
-// The low-pass state of a shaper, without the parameter values that the parameter push may be
-// rewriting meanwhile, so that a run can keep it in registers.
-NoteShaper filterOf(const NoteShaper& shaper) {
-    NoteShaper filter;
-    filter.c = shaper.c;
-    filter.resonance = shaper.resonance;
-    filter.a1 = shaper.a1;
-    filter.a2 = shaper.a2;
-    filter.a3 = shaper.a3;
-    filter.b1 = shaper.b1;
-    filter.b2 = shaper.b2;
-    filter.in1 = shaper.in1;
-    filter.in2 = shaper.in2;
-    filter.out1 = shaper.out1;
-    filter.out2 = shaper.out2;
-    filter.cutoff = shaper.cutoff;
-    return filter;
-}
-
-void storeFilter(NoteShaper& shaper, const NoteShaper& filter) {
-    shaper.c = filter.c;
-    shaper.resonance = filter.resonance;
-    shaper.a1 = filter.a1;
-    shaper.a2 = filter.a2;
-    shaper.a3 = filter.a3;
-    shaper.b1 = filter.b1;
-    shaper.b2 = filter.b2;
-    shaper.in1 = filter.in1;
-    shaper.in2 = filter.in2;
-    shaper.out1 = filter.out1;
-    shaper.out2 = filter.out2;
-    shaper.cutoff = filter.cutoff;
-}
 
 // A record as a voice reads it: its head, which stays as it is while the engine lives, and its
 // past buffer, which loader threads attach and the idle purge takes away.
@@ -244,30 +228,66 @@ struct Recording {
 
 using VoiceMemo = SkarvoldeMaster::VoiceMemo;
 
-// The low-pass coefficients for the filter's cutoff, from the memo when they were worked out for
-// one of the last two cutoffs.
-[[gnu::always_inline]] inline void coefficientsFor(NoteShaper& filter, VoiceMemo& memo, float sampleRate) {
-    for (const VoiceMemo::Coefficients& known : memo.coefficients) {
-        if (known.cutoff == filter.cutoff) {
-            filter.c = known.c;
-            filter.resonance = 1.4f;
-            filter.a1 = known.a1;
-            filter.a2 = known.a2;
-            filter.a3 = known.a1;
-            filter.b1 = known.b1;
-            filter.b2 = known.b2;
+// The palm-mute low-pass as a run works it: its cutoff and history, kept in registers, and the
+// memo slot that holds its coefficients. (As a copy of the shaper, the compiler packed its parts
+// in pairs and put them through memory in every sample.)
+struct LowPass {
+    double cutoff;
+    float in1;
+    float in2;
+    float out1;
+    float out2;
+    int slot = -1; // none until the first filtered sample: the shaper's coefficients stay
+
+    explicit LowPass(const NoteShaper& shaper)
+        : cutoff(shaper.cutoff), in1(shaper.in1), in2(shaper.in2), out1(shaper.out1), out2(shaper.out2) {}
+
+    void storeInto(NoteShaper& shaper, const VoiceMemo& memo) const {
+        storeLowPass(shaper, memo, cutoff, in1, in2, out1, out2, slot);
+    }
+
+    // Out of line and by value, so that nothing packs the fields for the stores.
+    [[gnu::noinline]] static void storeLowPass(NoteShaper& shaper, const VoiceMemo& memo, double cutoff,
+                                               float in1, float in2, float out1, float out2, int slot) {
+        shaper.cutoff = cutoff;
+        shaper.in1 = in1;
+        shaper.in2 = in2;
+        shaper.out1 = out1;
+        shaper.out2 = out2;
+        if (slot >= 0) {
+            const VoiceMemo::Coefficients& known = memo.coefficients[slot];
+            shaper.c = known.c;
+            shaper.resonance = 1.4f;
+            shaper.a1 = known.a1;
+            shaper.a2 = known.a2;
+            shaper.a3 = known.a1;
+            shaper.b1 = known.b1;
+            shaper.b2 = known.b2;
+        }
+    }
+};
+
+// Points the filter at the memo slot with the coefficients for its cutoff, working them out when
+// the memo holds neither of the last two cutoffs.
+[[gnu::always_inline]] inline void coefficientsFor(LowPass& filter, VoiceMemo& memo, float sampleRate) {
+    for (int slot = 0; slot < 2; ++slot) {
+        if (memo.coefficients[slot].cutoff == filter.cutoff) {
+            filter.slot = slot;
             return;
         }
     }
-    filter.computeCoefficients(sampleRate);
-    memo.coefficients[memo.nextCoefficients] = {filter.cutoff, filter.c,  filter.a1,
-                                                filter.a2,     filter.b1, filter.b2};
+    NoteShaper fresh;
+    fresh.cutoff = filter.cutoff;
+    fresh.computeCoefficients(sampleRate);
+    memo.coefficients[memo.nextCoefficients] = {fresh.cutoff, fresh.c,  fresh.a1,
+                                                fresh.a2,     fresh.b1, fresh.b2};
+    filter.slot = memo.nextCoefficients;
     memo.nextCoefficients ^= 1;
 }
 
 // The palm-mute low-pass coefficients for the cutoff, then the cutoff's fall for the next sample;
 // the fall follows the parameter values of source, the voice's own shaper.
-[[gnu::always_inline]] inline void stepCutoff(const Walk& w, NoteShaper& filter, NoteShaper& source,
+[[gnu::always_inline]] inline void stepCutoff(const Walk& w, LowPass& filter, NoteShaper& source,
                                               VoiceMemo& memo) {
     coefficientsFor(filter, memo, w.engine.sampleRate);
     if (filter.cutoff < 3.0) {
@@ -281,10 +301,11 @@ using VoiceMemo = SkarvoldeMaster::VoiceMemo;
     }
 }
 
-// The palm-mute low-pass on one value, by the filter's coefficients and history.
-[[gnu::always_inline]] inline float filterStep(NoteShaper& filter, float x) {
-    const float y = filter.a1 * x + filter.a2 * filter.in1 + filter.a1 * filter.in2 -
-                    filter.b1 * filter.out1 - filter.b2 * filter.out2;
+// The palm-mute low-pass on one value, by the coefficients in the memo and the filter's history.
+[[gnu::always_inline]] inline float filterStep(LowPass& filter, const VoiceMemo& memo, float x) {
+    const VoiceMemo::Coefficients& co = memo.coefficients[filter.slot];
+    const float y =
+        co.a1 * x + co.a2 * filter.in1 + co.a1 * filter.in2 - co.b1 * filter.out1 - co.b2 * filter.out2;
     filter.in2 = filter.in1;
     filter.in1 = x;
     filter.out2 = filter.out1;
@@ -367,8 +388,17 @@ struct Gains {
     bool finished;
 };
 
+// A settled voice's gains, the same in every sample.
+inline Gains settledGains(const Traits& t) {
+    return {t.settledRamp, t.settledLevel, t.velocityScale, false};
+}
+
 [[gnu::always_inline]] inline Gains sampledGains(const Walk& w, const Traits& t, Motion& motion,
                                                  VoiceMemo& memo) {
+    if (t.settled) {
+        motion.level = t.settledLevel;
+        return settledGains(t);
+    }
     double ramp = 1.0;
     if (t.velocity < 100.0) {
         advanceOnCurve(motion.dynamicsPos, t.rampStep, kLastDynamics);
@@ -388,16 +418,34 @@ struct Gains {
 
 using PendingPalm = RunBuffers::PendingPalm;
 
-inline void storePending(PendingPalm& pending, int k, double u, bool boosted, const Gains& gains) {
+// A settled voice's gains are kept once for the chunk (see keepSettledGains) instead of per sample.
+inline void storePending(PendingPalm& pending, int k, double u, bool boosted, const Traits& t,
+                         const Gains& gains) {
     pending.value[k] = u;
+    pending.kind[k] = boosted ? PendingPalm::kToBoost : PendingPalm::kReady;
+    if (t.settled) {
+        return;
+    }
     pending.ramp[k] = gains.ramp;
     pending.envelope[k] = gains.envelope;
     pending.scale[k] = gains.scale;
     pending.finished[k] = gains.finished;
-    pending.kind[k] = boosted ? PendingPalm::kToBoost : PendingPalm::kReady;
+}
+
+// A settled voice plays on to the chunk's end, and the samples before its start wait for no
+// gains: the settled gains hold for every sample of the chunk.
+inline void keepSettledGains(PendingPalm& pending, const Traits& t) {
+    const Gains gains = settledGains(t);
+    pending.settled = true;
+    pending.settledRamp = gains.ramp;
+    pending.settledEnvelope = gains.envelope;
+    pending.settledScale = gains.scale;
 }
 
 inline Gains pendingGains(const PendingPalm& pending, int k) {
+    if (pending.settled) {
+        return {pending.settledRamp, pending.settledEnvelope, pending.settledScale, false};
+    }
     return {pending.ramp[k], pending.envelope[k], pending.scale[k], pending.finished[k]};
 }
 
@@ -406,7 +454,7 @@ inline Gains pendingGains(const PendingPalm& pending, int k) {
 // envelope has run out; the caller finishes the voice.
 template <bool deferBooster>
 [[gnu::always_inline]] inline double
-sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter, NoteShaper& source,
+sampledSample(const Walk& w, const Traits& t, Motion& motion, LowPass& filter, NoteShaper& source,
               VoiceMemo& memo, const Recording& record, PendingPalm* pending, int k, bool& finished) {
     if (t.link == 1 && t.type == kVoiceSoloNote) {
         motion.age += w.ageStep;
@@ -415,12 +463,12 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, NoteShaper& filter
     const bool filtered = t.palmMuted && motion.startDelay <= 0.0;
     if (filtered) {
         stepCutoff(w, filter, source, memo);
-        u = filterStep(filter, static_cast<float>(u));
+        u = filterStep(filter, memo, static_cast<float>(u));
     }
     const Gains gains = sampledGains(w, t, motion, memo);
     finished = gains.finished;
     if constexpr (deferBooster) {
-        storePending(*pending, k, u, filtered, gains);
+        storePending(*pending, k, u, filtered, t, gains);
         return 0.0;
     }
     if (filtered) {
@@ -486,6 +534,15 @@ constexpr int kTurnsBetweenExactSines = 256;
     }
     sine = pair.sine;
     cosine = pair.cosine;
+}
+
+// Out of line and by value, so that nothing packs the sine pair's fields for the stores.
+[[gnu::noinline]] void storeSines(VoiceMemo::Sines& pair, double phase, double sine, double cosine,
+                                  int turns) {
+    pair.phase = phase;
+    pair.sine = sine;
+    pair.cosine = cosine;
+    pair.turnsSinceExact = turns;
 }
 
 // Five sine partials whose amplitudes decay by the phase reached; in release a decay measured
@@ -612,10 +669,12 @@ double walkVoices(const Walk& w, double now) {
                 continue;
             }
             Motion motion(voice);
+            LowPass filter(voice.shaper);
             bool finished = false;
-            sum += sampledSample<false>(w, Traits(voice, w), motion, voice.shaper, voice.shaper, memo,
+            sum += sampledSample<false>(w, Traits(voice, w), motion, filter, voice.shaper, memo,
                                         Recording(*record), nullptr, 0, finished);
             motion.storeInto(voice);
+            filter.storeInto(voice.shaper, memo);
             if (finished) {
                 finish(voice);
             }
@@ -674,25 +733,29 @@ inline bool staysParked(const Traits& t, const Motion& motion) {
            isPositiveZero(motion.level);
 }
 
-template <int kState, class Render>
+template <int kState, bool kSettled, class Render>
 [[gnu::always_inline]] inline void renderIn(const Traits& t, Render render) {
     Traits fixed = t;
     fixed.state = kState;
+    fixed.settled = kSettled;
     render(fixed);
 }
 
-// Calls render with the traits, their state made a constant that the compiler sees, so that each
-// state's envelope step gets a loop of its own.
+// Calls render with the traits, their state (and whether they are settled) made a constant that
+// the compiler sees, so that each state's envelope step gets a loop of its own.
 template <class Render> [[gnu::always_inline]] inline void withFixedState(const Traits& t, Render render) {
     switch (t.state) {
     case kVoicePlaying:
-        return renderIn<kVoicePlaying>(t, render);
+        if (t.settled) {
+            return renderIn<kVoicePlaying, true>(t, render);
+        }
+        return renderIn<kVoicePlaying, false>(t, render);
     case kVoiceHandover:
-        return renderIn<kVoiceHandover>(t, render);
+        return renderIn<kVoiceHandover, false>(t, render);
     case kVoiceRelease:
-        return renderIn<kVoiceRelease>(t, render);
+        return renderIn<kVoiceRelease, false>(t, render);
     case kVoiceFastRelease:
-        return renderIn<kVoiceFastRelease>(t, render);
+        return renderIn<kVoiceFastRelease, false>(t, render);
     default:
         return render(t);
     }
@@ -700,13 +763,14 @@ template <class Render> [[gnu::always_inline]] inline void withFixedState(const 
 
 // Samples k to count - 1 of a chunk for one voice, each rendered by renderOne and followed by the
 // voice's advance, until renderOne answers that the voice ended (then not advanced). Samples
-// before the voice's start time are neither rendered nor advanced. Answers the sample after the
-// last one rendered.
+// before the voice's start time are silent in out, neither rendered nor advanced. Answers the
+// sample after the last one rendered.
 template <class RenderOne>
 [[gnu::always_inline]] inline int renderUntilEnded(int k, int count, int first, double startTime,
                                                    Motion& motion, const Steps& steps, double step,
-                                                   RenderOne renderOne, bool& ended) {
+                                                   double* out, RenderOne renderOne, bool& ended) {
     while (k < count && first + k < startTime) {
+        out[k] = 0.0;
         ++k;
     }
     for (; k < count; ++k) {
@@ -727,10 +791,10 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
     SkarvoldeMaster& engine = w.engine;
     GuitarVoice& voice = engine.poly.voices[index];
     VoiceMemo& memo = engine.voiceMemos[index];
-    std::fill(out, out + count, 0.0);
-    for (int k = 0; k < count && voice.active == 1;) {
+    int k = 0;
+    while (k < count && voice.active == 1) {
         const GuitarSample* record = recordOf(voice);
-        const Traits t(voice, w);
+        Traits t(voice, w);
         const double step = positionStep(engine, steps, voice, memo);
         Motion motion(voice);
         bool ended = false;
@@ -739,7 +803,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
             std::copy(voice.partials, voice.partials + 5, partials);
             VoiceMemo::Sines sines = memo.sines;
             k = renderUntilEnded(
-                k, count, first, voice.startTime, motion, steps, step,
+                k, count, first, voice.startTime, motion, steps, step, out,
                 [&](int n) __attribute__((always_inline)) {
                     bool cleared = false;
                     out[n] = harmonicSample(w, t, motion.position, partials, sines, memo, cleared);
@@ -747,11 +811,11 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                 },
                 ended);
             std::copy(partials, partials + 5, voice.partials);
-            memo.sines = sines;
+            storeSines(memo.sines, sines.phase, sines.sine, sines.cosine, sines.turnsSinceExact);
         } else if (t.type == kVoiceNoise && record != nullptr) {
             const Recording recording(*record);
             k = renderUntilEnded(
-                k, count, first, voice.startTime, motion, steps, step,
+                k, count, first, voice.startTime, motion, steps, step, out,
                 [&](int n) __attribute__((always_inline)) {
                     bool cleared = false;
                     out[n] = noiseSample(w, t, motion, recording, cleared);
@@ -760,12 +824,16 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                 ended);
         } else if (isSampled(voice) && record != nullptr) {
             const Recording recording(*record);
-            NoteShaper filter = filterOf(voice.shaper);
+            LowPass filter(voice.shaper);
+            t.settleAt(w, motion);
             withFixedState(
                 t, [&](const Traits& fixed) __attribute__((always_inline)) {
                     if (fixed.palmMuted) {
+                        if (fixed.settled) {
+                            keepSettledGains(*pending, fixed);
+                        }
                         k = renderUntilEnded(
-                            k, count, first, voice.startTime, motion, steps, step,
+                            k, count, first, voice.startTime, motion, steps, step, out,
                             [&](int n) __attribute__((always_inline)) {
                                 bool finished = false;
                                 sampledSample<true>(w, fixed, motion, filter, voice.shaper, memo, recording,
@@ -775,7 +843,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                             ended);
                     } else {
                         k = renderUntilEnded(
-                            k, count, first, voice.startTime, motion, steps, step,
+                            k, count, first, voice.startTime, motion, steps, step, out,
                             [&](int n) __attribute__((always_inline)) {
                                 bool finished = false;
                                 out[n] = sampledSample<false>(w, fixed, motion, filter, voice.shaper, memo,
@@ -785,12 +853,16 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
                             ended);
                     }
                 });
-            storeFilter(voice.shaper, filter);
+            filter.storeInto(voice.shaper, memo);
         } else {
             // Takes no part, yet advances.
             k = renderUntilEnded(
-                k, count, first, voice.startTime, motion, steps, step,
-                [](int) __attribute__((always_inline)) { return false; }, ended);
+                k, count, first, voice.startTime, motion, steps, step, out,
+                [&](int n) __attribute__((always_inline)) {
+                    out[n] = 0.0;
+                    return false;
+                },
+                ended);
         }
         motion.storeInto(voice);
         if (!ended) {
@@ -799,7 +871,7 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
         if (!isSampled(voice)) {
             // Harmonic and noise voices end cleared, whatever their state.
             voice.clear();
-            return;
+            break;
         }
         finish(voice);
         if (voice.active == 1) {
@@ -809,6 +881,8 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
             parked.storeInto(voice);
         }
     }
+    // The voice ended for good before the chunk's end.
+    std::fill(out + k, out + count, 0.0);
 }
 
 // Up to kRunChunk samples voice by voice: each active voice renders and advances through all of
@@ -834,17 +908,29 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
             palm[palmCount++] = index;
             waiting = &pending[index];
             std::fill(waiting->kind, waiting->kind + count, PendingPalm::kSilent);
+            waiting->settled = false;
         }
         renderVoiceChunk(w, steps, index, outputs[index], waiting, first, count);
     }
-    // The booster's state stays in a register through the pass.
+    const PendingPalm* waiting[kVoiceCount];
+    double* palmOutputs[kVoiceCount];
+    for (int p = 0; p < palmCount; ++p) {
+        waiting[p] = &pending[palm[p]];
+        palmOutputs[p] = outputs[palm[p]];
+    }
+    const double* sources[kVoiceCount];
+    for (int s = 0; s < soundingCount; ++s) {
+        sources[s] = outputs[sounding[s]];
+    }
+    // The booster's state stays in a register through the pass. The mix of a sample is summed in
+    // the same pass, where it fills the time the booster's chain leaves.
     NoteShaper::BassBoosta booster = engine.bassBooster;
     for (int k = 0; k < count; ++k) {
         for (int p = 0; p < palmCount; ++p) {
-            PendingPalm& waiting = pending[palm[p]];
-            double u = waiting.value[k];
-            switch (waiting.kind[k]) {
+            double u = waiting[p]->value[k];
+            switch (waiting[p]->kind[k]) {
             case PendingPalm::kSilent:
+                palmOutputs[p][k] = 0.0;
                 continue;
             case PendingPalm::kToBoost:
                 u = boost(booster, static_cast<float>(u));
@@ -852,17 +938,15 @@ void renderChunk(const Walk& w, const Steps& steps, double* mix, int first, int 
             case PendingPalm::kReady:
                 break;
             }
-            outputs[palm[p]][k] = applyGains(pendingGains(waiting, k), u);
+            palmOutputs[p][k] = applyGains(pendingGains(*waiting[p], k), u);
         }
+        double sum = 0.0;
+        for (int s = 0; s < soundingCount; ++s) {
+            sum += sources[s][k];
+        }
+        mix[k] = sum;
     }
     engine.bassBooster = booster;
-    std::fill(mix, mix + count, 0.0);
-    for (int s = 0; s < soundingCount; ++s) {
-        const double* out = outputs[sounding[s]];
-        for (int k = 0; k < count; ++k) {
-            mix[k] += out[k];
-        }
-    }
 }
 
 } // namespace
