@@ -496,6 +496,22 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, LowPass& filter, N
     return ended ? 0.0 : u * t.velocity / 120.0;
 }
 
+// The phase steps whose sine and cosine a harmonic voice keeps, copied out of its memo for a run:
+// there the loop reads them from registers, not again after every store to its output.
+struct PhaseSteps {
+    VoiceMemo::PhaseStep steps[2];
+    int next;
+
+    explicit PhaseSteps(const VoiceMemo& memo)
+        : steps{memo.phaseSteps[0], memo.phaseSteps[1]}, next(memo.nextPhaseStep) {}
+
+    void storeInto(VoiceMemo& memo) const {
+        memo.phaseSteps[0] = steps[0];
+        memo.phaseSteps[1] = steps[1];
+        memo.nextPhaseStep = next;
+    }
+};
+
 // At most this many turns of the sine pair follow each other before it is taken from the library
 // again: their rounding errors add up to far less than 1e-10 of full scale.
 constexpr int kTurnsBetweenExactSines = 256;
@@ -504,13 +520,13 @@ constexpr int kTurnsBetweenExactSines = 256;
 // rounded to the spacing of doubles where the phase lies), so the last pair is turned on by the
 // step it moved, with that step's own sine and cosine kept, in place of two library calls per
 // sample; a step not seen before, and every kTurnsBetweenExactSines turns, take the library's.
-[[gnu::always_inline]] inline void phaseSines(VoiceMemo::Sines& pair, VoiceMemo& memo, double phase,
+[[gnu::always_inline]] inline void phaseSines(VoiceMemo::Sines& pair, PhaseSteps& known, double phase,
                                               double& sine, double& cosine) {
     if (phase != pair.phase) {
         const double step = phase - pair.phase;
-        const int known = memo.phaseSteps[0].step == step ? 0 : memo.phaseSteps[1].step == step ? 1 : -1;
-        if (known >= 0 && pair.turnsSinceExact < kTurnsBetweenExactSines) {
-            const VoiceMemo::PhaseStep& turn = known == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
+        const int match = known.steps[0].step == step ? 0 : known.steps[1].step == step ? 1 : -1;
+        if (match >= 0 && pair.turnsSinceExact < kTurnsBetweenExactSines) {
+            const VoiceMemo::PhaseStep& turn = match == 0 ? known.steps[0] : known.steps[1];
             const double s = pair.sine * turn.cosine + pair.cosine * turn.sine;
             const double c = pair.cosine * turn.cosine - pair.sine * turn.sine;
             pair.sine = s;
@@ -521,10 +537,9 @@ constexpr int kTurnsBetweenExactSines = 256;
             pair.cosine = std::cos(phase);
             pair.turnsSinceExact = 0;
             // Only small steps are worth keeping: the step from an earlier note's phase is not one.
-            if (known < 0 && std::fabs(step) < 1.0) {
-                VoiceMemo::PhaseStep& slot =
-                    memo.nextPhaseStep == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
-                memo.nextPhaseStep ^= 1;
+            if (match < 0 && std::fabs(step) < 1.0) {
+                VoiceMemo::PhaseStep& slot = known.next == 0 ? known.steps[0] : known.steps[1];
+                known.next ^= 1;
                 slot.step = step;
                 slot.sine = std::sin(step);
                 slot.cosine = std::cos(step);
@@ -575,7 +590,8 @@ struct HarmonicShape {
 // Five sine partials whose amplitudes decay by the phase reached; in release a decay measured
 // from the phase at the moment of release. Sets cleared when that decay has run out.
 [[gnu::always_inline]] inline double harmonicSample(const HarmonicShape& h, double phi, double (&partial)[5],
-                                                    VoiceMemo::Sines& sines, VoiceMemo& memo, bool& cleared) {
+                                                    VoiceMemo::Sines& sines, PhaseSteps& known,
+                                                    bool& cleared) {
     if (phi > h.fastFrom && phi < h.fastUntil) {
         partial[0] *= h.fast[0];
         partial[1] *= h.fast[1];
@@ -593,7 +609,7 @@ struct HarmonicShape {
     // addition is exact, and leaves the multipliers to the rest.
     double s1;
     double c1;
-    phaseSines(sines, memo, phi, s1, c1);
+    phaseSines(sines, known, phi, s1, c1);
     const double s2 = (s1 + s1) * c1;
     const double c2 = (c1 - s1) * (c1 + s1);
     const double s3 = s2 * c1 + c2 * s1;
@@ -702,8 +718,10 @@ double walkVoices(const Walk& w, double now) {
         } else if (voice.active == 1 && now >= voice.startTime) {
             if (voice.type == kVoiceHarmonic) {
                 bool cleared = false;
+                PhaseSteps phaseSteps(memo);
                 sum += harmonicSample(HarmonicShape(w, Traits(voice, w)), voice.position, voice.partials,
-                                      memo.sines, memo, cleared);
+                                      memo.sines, phaseSteps, cleared);
+                phaseSteps.storeInto(memo);
                 if (cleared) {
                     voice.clear();
                 }
@@ -824,16 +842,18 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
             std::copy(voice.partials, voice.partials + 5, partials);
             VoiceMemo::Sines sines = memo.sines;
             const HarmonicShape shape(w, t);
+            PhaseSteps phaseSteps(memo);
             k = renderUntilEnded(
                 k, count, first, voice.startTime, motion, steps, step, out,
                 [&](int n) __attribute__((always_inline)) {
                     bool cleared = false;
-                    out[n] = harmonicSample(shape, motion.position, partials, sines, memo, cleared);
+                    out[n] = harmonicSample(shape, motion.position, partials, sines, phaseSteps, cleared);
                     return cleared;
                 },
                 ended);
             std::copy(partials, partials + 5, voice.partials);
             storeSines(memo.sines, sines.phase, sines.sine, sines.cosine, sines.turnsSinceExact);
+            phaseSteps.storeInto(memo);
         } else if (t.type == kVoiceNoise && record != nullptr) {
             const Recording recording(*record);
             k = renderUntilEnded(
