@@ -496,6 +496,22 @@ sampledSample(const Walk& w, const Traits& t, Motion& motion, LowPass& filter, N
     return ended ? 0.0 : u * t.velocity / 120.0;
 }
 
+// The phase steps whose sine and cosine a harmonic voice keeps, copied out of its memo for a run:
+// there the loop reads them from registers, not again after every store to its output.
+struct PhaseSteps {
+    VoiceMemo::PhaseStep steps[2];
+    int next;
+
+    explicit PhaseSteps(const VoiceMemo& memo)
+        : steps{memo.phaseSteps[0], memo.phaseSteps[1]}, next(memo.nextPhaseStep) {}
+
+    void storeInto(VoiceMemo& memo) const {
+        memo.phaseSteps[0] = steps[0];
+        memo.phaseSteps[1] = steps[1];
+        memo.nextPhaseStep = next;
+    }
+};
+
 // At most this many turns of the sine pair follow each other before it is taken from the library
 // again: their rounding errors add up to far less than 1e-10 of full scale.
 constexpr int kTurnsBetweenExactSines = 256;
@@ -504,13 +520,13 @@ constexpr int kTurnsBetweenExactSines = 256;
 // rounded to the spacing of doubles where the phase lies), so the last pair is turned on by the
 // step it moved, with that step's own sine and cosine kept, in place of two library calls per
 // sample; a step not seen before, and every kTurnsBetweenExactSines turns, take the library's.
-[[gnu::always_inline]] inline void phaseSines(VoiceMemo::Sines& pair, VoiceMemo& memo, double phase,
+[[gnu::always_inline]] inline void phaseSines(VoiceMemo::Sines& pair, PhaseSteps& known, double phase,
                                               double& sine, double& cosine) {
     if (phase != pair.phase) {
         const double step = phase - pair.phase;
-        const int known = memo.phaseSteps[0].step == step ? 0 : memo.phaseSteps[1].step == step ? 1 : -1;
-        if (known >= 0 && pair.turnsSinceExact < kTurnsBetweenExactSines) {
-            const VoiceMemo::PhaseStep& turn = known == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
+        const int match = known.steps[0].step == step ? 0 : known.steps[1].step == step ? 1 : -1;
+        if (match >= 0 && pair.turnsSinceExact < kTurnsBetweenExactSines) {
+            const VoiceMemo::PhaseStep& turn = match == 0 ? known.steps[0] : known.steps[1];
             const double s = pair.sine * turn.cosine + pair.cosine * turn.sine;
             const double c = pair.cosine * turn.cosine - pair.sine * turn.sine;
             pair.sine = s;
@@ -521,10 +537,9 @@ constexpr int kTurnsBetweenExactSines = 256;
             pair.cosine = std::cos(phase);
             pair.turnsSinceExact = 0;
             // Only small steps are worth keeping: the step from an earlier note's phase is not one.
-            if (known < 0 && std::fabs(step) < 1.0) {
-                VoiceMemo::PhaseStep& slot =
-                    memo.nextPhaseStep == 0 ? memo.phaseSteps[0] : memo.phaseSteps[1];
-                memo.nextPhaseStep ^= 1;
+            if (match < 0 && std::fabs(step) < 1.0) {
+                VoiceMemo::PhaseStep& slot = known.next == 0 ? known.steps[0] : known.steps[1];
+                known.next ^= 1;
                 slot.step = step;
                 slot.sine = std::sin(step);
                 slot.cosine = std::cos(step);
@@ -545,33 +560,56 @@ constexpr int kTurnsBetweenExactSines = 256;
     pair.turnsSinceExact = turns;
 }
 
+// What a harmonic voice's samples take from its traits and the bend, worked out once for a run of
+// samples: the loop that renders them cannot tell that its stores leave these values as they are.
+struct HarmonicShape {
+    double q;        // pitch ratio + bend
+    double fastFrom; // the partials decay fast from 8q to 40q, and slowly from 200q
+    double fastUntil;
+    double slowFrom;
+    double fast[5]; // the partials' decay factors per sample
+    double slow[5];
+    double v;         // velocity / 120
+    double lowerGain; // 2.8v, of partials 0 to 3
+    double upperGain; // 3v, of partial 4
+    int state;
+    double startLevel;
+    double releaseBase;
+
+    HarmonicShape(const Walk& w, const Traits& t)
+        : q(t.pitchRatio + static_cast<double>(w.engine.pitchBend)), fastFrom(8.0 * q), fastUntil(40.0 * q),
+          slowFrom(200.0 * q), fast{0.998 * w.harmonicDecay, 0.999 * w.harmonicDecay,
+                                    0.99999999 * w.harmonicDecay, 0.998 * w.harmonicDecay,
+                                    0.998 * w.harmonicDecay},
+          slow{0.999997 * w.harmonicDecay, 0.999998 * w.harmonicDecay, 0.99999999999 * w.harmonicDecay,
+               0.999996 * w.harmonicDecay, 0.999996 * w.harmonicDecay},
+          v(t.velocityScale), lowerGain(2.8 * v), upperGain(3.0 * v), state(t.state),
+          startLevel(t.startLevel), releaseBase(w.harmonicRelease) {}
+};
+
 // Five sine partials whose amplitudes decay by the phase reached; in release a decay measured
 // from the phase at the moment of release. Sets cleared when that decay has run out.
-[[gnu::always_inline]] inline double harmonicSample(const Walk& w, const Traits& t, double phi,
-                                                    double (&partial)[5], VoiceMemo::Sines& sines,
-                                                    VoiceMemo& memo, bool& cleared) {
-    const double bend = w.engine.pitchBend;
-    const double q = t.pitchRatio + bend;
-    const double k = w.harmonicDecay;
-    if (phi > 8.0 * q && phi < 40.0 * q) {
-        partial[0] *= 0.998 * k;
-        partial[1] *= 0.999 * k;
-        partial[2] *= 0.99999999 * k;
-        partial[3] *= 0.998 * k;
-        partial[4] *= 0.998 * k;
-    } else if (phi >= 200.0 * q) {
-        partial[0] *= 0.999997 * k;
-        partial[1] *= 0.999998 * k;
-        partial[2] *= 0.99999999999 * k;
-        partial[3] *= 0.999996 * k;
-        partial[4] *= 0.999996 * k;
+[[gnu::always_inline]] inline double harmonicSample(const HarmonicShape& h, double phi, double (&partial)[5],
+                                                    VoiceMemo::Sines& sines, PhaseSteps& known,
+                                                    bool& cleared) {
+    if (phi > h.fastFrom && phi < h.fastUntil) {
+        partial[0] *= h.fast[0];
+        partial[1] *= h.fast[1];
+        partial[2] *= h.fast[2];
+        partial[3] *= h.fast[3];
+        partial[4] *= h.fast[4];
+    } else if (phi >= h.slowFrom) {
+        partial[0] *= h.slow[0];
+        partial[1] *= h.slow[1];
+        partial[2] *= h.slow[2];
+        partial[3] *= h.slow[3];
+        partial[4] *= h.slow[4];
     }
-    const double v = t.velocityScale;
     // sin 2phi to sin 6phi from one sine and cosine by the angle-sum rules; doubling by an
     // addition is exact, and leaves the multipliers to the rest.
     double s1;
     double c1;
-    phaseSines(sines, memo, phi, s1, c1);
+    phaseSines(sines, known, phi, s1, c1);
     const double s2 = (s1 + s1) * c1;
     const double c2 = (c1 - s1) * (c1 + s1);
     const double s3 = s2 * c1 + c2 * s1;
@@ -580,21 +618,20 @@ constexpr int kTurnsBetweenExactSines = 256;
     const double c4 = (c2 - s2) * (c2 + s2);
     const double s5 = s4 * c1 + c4 * s1;
     const double s6 = (s3 + s3) * c3;
-    double s = 2.8 * v *
-                   (400.0 * partial[0] * s2 + 700.0 * partial[1] * s3 + 1000.0 * partial[2] * s4 +
-                    1000.0 * partial[3] * s5) +
-               3.0 * v * (1000.0 * partial[4] * s6);
+    double s = h.lowerGain * (400.0 * partial[0] * s2 + 700.0 * partial[1] * s3 + 1000.0 * partial[2] * s4 +
+                              1000.0 * partial[3] * s5) +
+               h.upperGain * (1000.0 * partial[4] * s6);
     cleared = false;
-    if (t.state == kVoiceRelease) {
-        const double e = (bend + t.pitchRatio) * phi - t.startLevel;
-        const double d = std::pow(w.harmonicRelease, e);
+    if (h.state == kVoiceRelease) {
+        const double e = h.q * phi - h.startLevel;
+        const double d = std::pow(h.releaseBase, e);
         if (d < kHarmonicEnd) {
             cleared = true;
             return 0.0;
         }
         s *= std::min(d, 1.0);
     }
-    return s * v;
+    return s * h.v;
 }
 
 // What the voices' advance reads of the engine, once per run.
@@ -681,8 +718,10 @@ double walkVoices(const Walk& w, double now) {
         } else if (voice.active == 1 && now >= voice.startTime) {
             if (voice.type == kVoiceHarmonic) {
                 bool cleared = false;
-                sum += harmonicSample(w, Traits(voice, w), voice.position, voice.partials, memo.sines, memo,
-                                      cleared);
+                PhaseSteps phaseSteps(memo);
+                sum += harmonicSample(HarmonicShape(w, Traits(voice, w)), voice.position, voice.partials,
+                                      memo.sines, phaseSteps, cleared);
+                phaseSteps.storeInto(memo);
                 if (cleared) {
                     voice.clear();
                 }
@@ -802,16 +841,19 @@ void renderVoiceChunk(const Walk& w, const Steps& steps, int index, double* __re
             double partials[5];
             std::copy(voice.partials, voice.partials + 5, partials);
             VoiceMemo::Sines sines = memo.sines;
+            const HarmonicShape shape(w, t);
+            PhaseSteps phaseSteps(memo);
             k = renderUntilEnded(
                 k, count, first, voice.startTime, motion, steps, step, out,
                 [&](int n) __attribute__((always_inline)) {
                     bool cleared = false;
-                    out[n] = harmonicSample(w, t, motion.position, partials, sines, memo, cleared);
+                    out[n] = harmonicSample(shape, motion.position, partials, sines, phaseSteps, cleared);
                     return cleared;
                 },
                 ended);
             std::copy(partials, partials + 5, voice.partials);
             storeSines(memo.sines, sines.phase, sines.sine, sines.cosine, sines.turnsSinceExact);
+            phaseSteps.storeInto(memo);
         } else if (t.type == kVoiceNoise && record != nullptr) {
             const Recording recording(*record);
             k = renderUntilEnded(
