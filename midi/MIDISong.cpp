@@ -3,6 +3,8 @@
 #include "midi/MIDIBytes.h"
 #include "midi/MIDITrack.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr int kHeaderBytes = 14;
+constexpr int kChunkHeadBytes = 8;
 constexpr int kDefaultTempo = 120;
 
 // Turns the big-endian word at p into host order in place and answers it.
@@ -18,6 +21,25 @@ int convertShort(unsigned char* p) {
     uint16_t value = 0;
     std::memcpy(&value, p, sizeof value);
     return value;
+}
+
+// A chunk type is four printable characters; anything else where a chunk should start is damage.
+bool isChunkTag(const unsigned char* p) {
+    return std::all_of(p, p + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// Steps over whole chunks of other types than "MTrk": other programs write them, and readers are to
+// skip them. A chunk that runs past the end is left where it is, for the track to fail on.
+unsigned char* skipAlienChunks(unsigned char* cursor, const unsigned char* end) {
+    while (end - cursor >= kChunkHeadBytes && std::memcmp(cursor, "MTrk", 4) != 0 && isChunkTag(cursor)) {
+        const uint32_t declared = (uint32_t{cursor[4]} << 24) | (uint32_t{cursor[5]} << 16) |
+                                  (uint32_t{cursor[6]} << 8) | uint32_t{cursor[7]};
+        if (declared > static_cast<std::size_t>(end - cursor - kChunkHeadBytes)) {
+            break;
+        }
+        cursor += kChunkHeadBytes + declared;
+    }
+    return cursor;
 }
 
 } // namespace
@@ -52,6 +74,11 @@ int MIDISong::Parse(unsigned char* image, int length) {
     format = fileFormat;
     const int declaredTracks = convertShort(image + 10);
     division = convertShort(image + 12);
+    // Every track takes at least its chunk head: a header that claims more than the image can hold
+    // fails before it costs a track object.
+    if (declaredTracks > (length - kHeaderBytes) / kChunkHeadBytes) {
+        return 0;
+    }
     tracks = new (std::nothrow) MIDITrack*[declaredTracks]();
     if (tracks == nullptr) {
         return 0;
@@ -70,6 +97,7 @@ int MIDISong::Parse(unsigned char* image, int length) {
             Clear();
             return 0;
         }
+        cursor = skipAlienChunks(cursor, end);
         int trackLongestMeta = 0;
         allParsed = tracks[i]->Parse(&cursor, end, trackLongestMeta) == 1 && allParsed;
         if (trackLongestMeta > longestMeta) {

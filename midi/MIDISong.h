@@ -12,9 +12,11 @@ public:
     MIDISong& operator=(const MIDISong&) = delete;
 
     // Parses the file image of `length` bytes: 1 when the header and every track parse, else 0.
-    // The header words and chunk lengths are turned into host order inside the image, so an image
-    // is parsed once; nothing is read past image + length, and the image is not referenced after
-    // the call. A failed song keeps the tracks it created, without events, and is not to be played.
+    // Chunks of other types are skipped; only "MTrk" chunks are tracks. The header words and track
+    // chunk lengths are turned into host order inside the image, so an image is parsed once;
+    // nothing is read past image + length, and the image is not referenced after the call. A
+    // header that declares more tracks than the image has room for fails with the song empty. A
+    // failed song keeps the tracks it created, without events, and is not to be played.
     // Memory comes from new(std::nothrow): a chunk copy that cannot be had fails its track, and
     // any other allocation that fails leaves the song empty.
     int Parse(unsigned char* image, int length);

@@ -4,6 +4,7 @@
 #include "platform/os/Clock.h"
 #include "plugin/SkarvoldeGuitar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,27 +47,14 @@ int32_t SkarvoldeGuitar::processEvents(VstEvents* events) {
         const uint8_t kind = status & 0xF0;
         if (kind == kNoteOff || kind == kNoteOn) {
             lastActivityTick = os::tickCount();
-            for (int32_t slot = 0; slot < queueCapacity; ++slot) {
-                PendingEvent& pending = eventQueue[slot];
-                if (pending.offset != kFreeSlot) {
-                    continue;
-                }
-                if (pendingCount < queueCapacity) {
-                    ++pendingCount;
-                    pending.status = status;
-                    pending.data1 = data1;
-                    pending.data2 = data2;
-                    // A late event is due at once; a negative offset must never read as a free slot.
-                    pending.offset = midi->deltaFrames < 0 ? 0 : midi->deltaFrames;
-                }
-                break;
-            }
+            queueEvent(status, data1, data2, midi->deltaFrames);
         } else if (kind == kControlChange) {
             const float curved = kCcCurve(data2 & 0x7F);
             switch (data1) {
             case kAllSoundOff:
             case kAllNotesOff:
                 master->remove(kAllNotes);
+                clearQueue(); // nor may a queued note start after it
                 lastActivityTick = os::tickCount();
                 break;
             case kModWheel:
@@ -91,6 +79,54 @@ int32_t SkarvoldeGuitar::processEvents(VstEvents* events) {
         }
     }
     return 1;
+}
+
+int32_t SkarvoldeGuitar::longestQueueWait() const {
+    // One second of audio at the engine's rate; a rate below one sample a second waits for nothing.
+    constexpr float kMostSamples = 1 << 24;
+    const float rate = master->sampleRate;
+    return rate >= 1.0f ? static_cast<int32_t>(std::min(rate, kMostSamples)) : 0;
+}
+
+void SkarvoldeGuitar::queueEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames) {
+    // A late event is due at once, as a negative offset must never read as a free slot; one far
+    // ahead waits no longer than the bound, so that no host's offsets keep slots taken for long.
+    const int32_t offset = std::clamp(deltaFrames, 0, longestQueueWait());
+    PendingEvent* target = nullptr;
+    PendingEvent* latest = nullptr;
+    for (int32_t slot = 0; slot < queueCapacity; ++slot) {
+        PendingEvent& pending = eventQueue[slot];
+        if (pending.offset == kFreeSlot) {
+            if (pendingCount >= queueCapacity) {
+                return;
+            }
+            ++pendingCount;
+            target = &pending;
+            break;
+        }
+        if (latest == nullptr || pending.offset >= latest->offset) {
+            latest = &pending;
+        }
+    }
+    if (target == nullptr) {
+        // A full queue does not hold back what is due now: the event due latest, the last of them
+        // in slot order, gives its slot up. Anything else finds no room and is dropped.
+        if (offset > 0 || latest == nullptr || latest->offset <= offset) {
+            return;
+        }
+        target = latest;
+    }
+    target->status = status;
+    target->data1 = data1;
+    target->data2 = data2;
+    target->offset = offset;
+}
+
+void SkarvoldeGuitar::clearQueue() {
+    for (int32_t slot = 0; slot < queueCapacity; ++slot) {
+        eventQueue[slot].offset = kFreeSlot;
+    }
+    pendingCount = 0;
 }
 
 void SkarvoldeGuitar::processMIDI(int32_t sampleIndex) {
@@ -124,9 +160,11 @@ void SkarvoldeGuitar::lowerQueueOffsets(int32_t sampleFrames) {
     if (pendingCount <= 0) {
         return;
     }
+    // An engine rebuilt at a lower rate meanwhile shortens the bound in samples as well.
+    const int32_t longest = longestQueueWait();
     for (int32_t slot = 0; slot < queueCapacity; ++slot) {
         if (eventQueue[slot].offset != kFreeSlot) {
-            eventQueue[slot].offset -= sampleFrames;
+            eventQueue[slot].offset = std::min(eventQueue[slot].offset - sampleFrames, longest);
         }
     }
 }

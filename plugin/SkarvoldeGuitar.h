@@ -105,6 +105,12 @@ private:
     int32_t nextEventIndex(int32_t after, int32_t sampleFrames) const;
     // After a rendered block the queued events still waiting come n samples nearer.
     void lowerQueueOffsets(int32_t sampleFrames);
+    // The most samples a queued event waits for its turn.
+    int32_t longestQueueWait() const;
+    // Takes a note event into the queue at its offset, or drops it when there is no room.
+    void queueEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames);
+    // Frees every slot.
+    void clearQueue();
     // The body of setProgram, also run by the constructor before any engine exists.
     void applyProgram(int32_t program);
     // Copies the current values into the live engine and its voices.

@@ -1,6 +1,6 @@
 // Parse times of the MIDI file reader: per megabyte of a large file, for a riff pattern of a few
-// kilobytes (parsed on the audio thread when a pattern is chosen), and for a header that declares
-// the most tracks a file can and holds none. Each iteration copies the image (the reader converts
+// kilobytes (parsed on the audio thread when a pattern is chosen), and for headers that declare
+// far more tracks than their files hold. Each iteration copies the image (the reader converts
 // it in place), parses it and frees the song, as the riff player's load does.
 
 #include "midi/MIDISong.h"
@@ -92,6 +92,14 @@ void BM_ParseHeaderOfMostTracks(benchmark::State& state) {
     parseRepeatedly(state, header(1, 65535, 960), 0);
 }
 BENCHMARK(BM_ParseHeaderOfMostTracks)->Unit(benchmark::kMicrosecond);
+
+// 43 bytes: one small track behind a header that claims 60,931.
+void BM_ParseSmallFileOfManyDeclaredTracks(benchmark::State& state) {
+    const Bytes events = {0x00, 0xFF, 0x06, 0x05, 'v',  'e',  'r',  's',  'e',  0x00, 0x90,
+                          0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+    parseRepeatedly(state, header(1, 60931, 960) + track(events), 0);
+}
+BENCHMARK(BM_ParseSmallFileOfManyDeclaredTracks)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

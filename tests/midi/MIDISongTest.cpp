@@ -135,7 +135,12 @@ TEST(MIDISong, ImagesThatEndBeforeTheirTracksFail) {
         {"chunk head cut", header(1, 2, 480) + sound + Bytes{'M', 'T', 'r', 'k', 0, 0, 0}, {true, false}},
         {"chunk one byte too long", header(1, 2, 480) + sound + longChunk, {true, false}},
         {"chunk of 2^32 - 1 bytes", header(1, 3, 480) + hugeChunk + sound, {false, false, false}},
-        {"no track at all", header(0, 65535, 480), std::vector<bool>(65535, false)},
+        {"alien chunk past the end",
+         header(1, 2, 480) + sound + tag("XFIH") + word32(13) + kNote,
+         {true, false}},
+        {"track behind an alien chunk past the end",
+         header(1, 2, 480) + tag("XFIH") + word32(99) + sound,
+         {false, false}},
     };
     for (const auto& c : cases) {
         MIDISong song;
@@ -147,6 +152,68 @@ TEST(MIDISong, ImagesThatEndBeforeTheirTracksFail) {
             EXPECT_EQ(song.tracks[i]->parsed, c.parsed[i]) << c.name << " track " << i;
             EXPECT_EQ(song.tracks[i]->events, nullptr) << c.name << " track " << i;
         }
+    }
+}
+
+// Each track needs its 8-byte chunk head, so the declared count is weighed against the image first.
+TEST(MIDISong, HeadersThatDeclareMoreTracksThanTheImageHoldsFailEmpty) {
+    const Bytes emptyTrack = track({});
+    const Bytes small = track(Bytes{0x00, 0xFF, 0x06, 0x05, 'v', 'e', 'r', 's', 'e'} + kNote);
+    const BadHeader cases[] = {
+        {"65535 tracks, none there", header(0, 65535, 480)},
+        {"60931 tracks in 43 bytes", header(1, 60931, 480) + small},
+        {"3 tracks in room for 2", header(1, 3, 480) + emptyTrack + emptyTrack},
+        {"1 track in 7 bytes", header(0, 1, 480) + Bytes(7, 0)},
+    };
+    for (const BadHeader& c : cases) {
+        MIDISong song;
+        EXPECT_EQ(parse(song, c.image), 0) << c.name;
+        expectEmpty(song);
+    }
+    MIDISong song;
+    EXPECT_EQ(parse(song, header(1, 2, 480) + emptyTrack + emptyTrack), 1) << "exactly room for 2";
+    EXPECT_EQ(song.trackCount, 2);
+}
+
+// Other programs write chunks of their own types; they are stepped over and are not tracks.
+TEST(MIDISong, SkipsChunksOfOtherTypes) {
+    const Bytes marker = Bytes{0x00, 0xFF, 0x06, 0x01, 'A'} + kEndOfTrack;
+    const Bytes alien = chunk("XFIH", {'a', 'b', 'c', 'd'});
+    const Bytes emptyAlien = chunk("MTrX", {});
+    struct {
+        const char* name;
+        Bytes image;
+        std::vector<int> eventCounts;
+    } const cases[] = {
+        {"before the first track", header(1, 2, 480) + alien + track(kNote) + track(marker), {3, 2}},
+        {"between tracks", header(1, 2, 480) + track(kNote) + alien + track(marker), {3, 2}},
+        {"after the last track", header(0, 1, 480) + track(marker) + alien, {2}},
+        {"several in a row",
+         header(1, 2, 480) + alien + emptyAlien + track(marker) + emptyAlien + alien +
+             chunk("MThd", word16(0)) + track(kNote),
+         {2, 3}},
+        {"holding track bytes", header(0, 1, 480) + chunk("XFKM", track(kBadStatus)) + track(kNote), {3}},
+    };
+    for (const auto& c : cases) {
+        MIDISong song;
+        ASSERT_EQ(parse(song, c.image), 1) << c.name;
+        EXPECT_TRUE(song.valid) << c.name;
+        ASSERT_EQ(song.trackCount, static_cast<int>(c.eventCounts.size())) << c.name;
+        for (int i = 0; i < song.trackCount; ++i) {
+            const MIDITrack& t = *song.tracks[i];
+            EXPECT_EQ(t.otherCount + t.noteCount, c.eventCounts[i]) << c.name << " track " << i;
+        }
+    }
+}
+
+// Bytes that are no chunk type where a track should start are damage, not a chunk to skip.
+TEST(MIDISong, AChunkHeadWithoutATypeFailsItsTrack) {
+    for (const char* junk : {"\x00MTr", "MTr\x7F", "\xFF\xFF\xFF\xFF"}) {
+        MIDISong song;
+        EXPECT_EQ(parse(song, header(0, 1, 480) + tag(junk) + word32(0) + track(kNote)), 0);
+        ASSERT_EQ(song.trackCount, 1);
+        EXPECT_FALSE(song.tracks[0]->parsed);
+        EXPECT_EQ(song.tracks[0]->data, nullptr);
     }
 }
 

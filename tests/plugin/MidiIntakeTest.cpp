@@ -4,6 +4,7 @@
 #include "plugin/SkarvoldeGuitar.h"
 #include "tools/vsthost/EventList.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -17,6 +18,7 @@ intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
 class MidiIntake : public ::testing::Test {
 protected:
     static constexpr uint32_t kStart = 50000;
+    static constexpr int32_t kBlock = 512;
 
     void SetUp() override {
         os::installFakeClock(kStart);
@@ -35,6 +37,22 @@ protected:
             used += instrument->eventQueue[i].offset != kFreeSlot ? 1 : 0;
         }
         return used;
+    }
+    bool sounding(int note) {
+        for (const GuitarVoice& v : engine().poly.voices) {
+            if (v.active != 0 && v.note == note && v.state == kVoicePlaying) {
+                return true;
+            }
+        }
+        return false;
+    }
+    void render(int blocks = 1) {
+        std::vector<float> left(kBlock);
+        std::vector<float> right(kBlock);
+        float* outputs[2] = {left.data(), right.data()};
+        for (int b = 0; b < blocks; ++b) {
+            instrument->processReplacing(nullptr, outputs, kBlock);
+        }
     }
     static int drawNow() {
         os::seedRandom(os::tickCount());
@@ -134,6 +152,119 @@ TEST_F(MidiIntake, ALateEventIsDueAtOnce) {
     EXPECT_EQ(usedSlots(), 0);
 }
 
+TEST_F(MidiIntake, NoEventWaitsMoreThanASecondOfAudio) {
+    struct Case {
+        float rate;
+        int32_t deltaFrames;
+        int32_t offset;
+    };
+    const Case cases[] = {{44100.0f, INT32_MAX, 44100}, {44100.0f, 44101, 44100},
+                          {44100.0f, 44100, 44100},     {44100.0f, 700, 700},
+                          {48000.0f, 100000, 48000},    {192000.0f, INT32_MAX, 192000},
+                          {22050.0f, INT32_MIN, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        SCOPED_TRACE(c.deltaFrames);
+        instrument->setSampleRate(c.rate);
+        host::EventList events;
+        events.add(0x90, 70, 100, c.deltaFrames);
+        send(events);
+        EXPECT_EQ(instrument->eventQueue[0].offset, c.offset);
+        host::EventList panic;
+        panic.add(0xB0, 123, 0);
+        send(panic);
+    }
+}
+
+TEST_F(MidiIntake, SixteenFarOffEventsComeDueWithinASecond) {
+    instrument->setParameter(kHuman, 0.0f);
+    host::EventList storm;
+    for (int i = 0; i < 16; ++i) {
+        storm.add(0x80, static_cast<uint8_t>(40 + i), 0, INT32_MAX);
+    }
+    send(storm);
+    render(44100 / kBlock); // 44032 samples
+    EXPECT_EQ(instrument->pendingCount, 16);
+    render();
+    EXPECT_EQ(instrument->pendingCount, 0);
+}
+
+// Whatever fills the queue, a note due at once is not held back by events due later.
+TEST_F(MidiIntake, ANoteDueAtOnceAfterAStormPlays) {
+    struct Case {
+        const char* name;
+        int32_t stormOffset;
+        int blocksBetween; // rendered between the storm and the note
+    };
+    const Case cases[] = {{"INT_MAX, same list", INT32_MAX, 0}, {"INT_MAX, a block later", INT32_MAX, 1},
+                          {"4096, same list", 4096, 0},         {"4096, three blocks later", 4096, 3},
+                          {"one sample ahead", 1, 0},           {"due at once, a block later", 0, 1}};
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.name);
+        instrument->setParameter(kHuman, 0.0f);
+        host::EventList storm;
+        for (int i = 0; i < 16; ++i) {
+            storm.add(0x80, static_cast<uint8_t>(40 + i), 0, c.stormOffset);
+        }
+        send(storm);
+        render(c.blocksBetween);
+        host::EventList note;
+        note.add(0x90, 70, 100, 0);
+        send(note);
+        render();
+        EXPECT_TRUE(sounding(70));
+    }
+}
+
+TEST_F(MidiIntake, AFullQueueGivesTheSlotOfTheEventDueLatestToOneDueAtOnce) {
+    struct Case {
+        const char* name;
+        int32_t offsets[16];
+        int32_t newOffset;
+        int takenSlot; // -1: the new event is dropped
+    };
+    const Case cases[] = {
+        {"latest in slot 9", {5, 6, 7, 8, 9, 10, 11, 12, 13, 900, 14, 15, 16, 17, 18, 19}, 0, 9},
+        {"the last of equals",
+         {300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300},
+         0,
+         15},
+        {"a late event counts as due at once", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, -5, 15},
+        {"all due at once", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, -1},
+        {"not due at once", {5, 6, 7, 8, 9, 10, 11, 12, 13, 900, 14, 15, 16, 17, 18, 19}, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.name);
+        host::EventList events;
+        for (int i = 0; i < 16; ++i) {
+            events.add(0x90, static_cast<uint8_t>(40 + i), 100, c.offsets[i]);
+        }
+        events.add(0x90, 99, 100, c.newOffset);
+        send(events);
+        EXPECT_EQ(instrument->pendingCount, 16);
+        for (int i = 0; i < 16; ++i) {
+            const bool taken = i == c.takenSlot;
+            EXPECT_EQ(instrument->eventQueue[i].data1, taken ? 99 : 40 + i) << "slot " << i;
+            EXPECT_EQ(instrument->eventQueue[i].offset, taken ? 0 : c.offsets[i]) << "slot " << i;
+        }
+    }
+}
+
+TEST_F(MidiIntake, AnEngineAtALowerRateShortensTheWait) {
+    instrument->setSampleRate(192000.0f);
+    instrument->setParameter(kHuman, 0.0f);
+    host::EventList events;
+    events.add(0x80, 70, 0, 150000).add(0x80, 71, 0, 1000);
+    send(events);
+    instrument->setSampleRate(22050.0f); // the queue stays as it is
+    EXPECT_EQ(instrument->eventQueue[0].offset, 150000);
+    render();
+    EXPECT_EQ(instrument->eventQueue[0].offset, 22050);
+    EXPECT_EQ(instrument->eventQueue[1].offset, 1000 - kBlock);
+}
+
 TEST_F(MidiIntake, VelocityIsLoweredAtRandomAboveFive) {
     for (const int velocity : {1, 5, 6, 64, 127}) {
         SetUp();
@@ -187,18 +318,30 @@ TEST_F(MidiIntake, ControllersActAtOnce) {
     EXPECT_EQ(instrument->lastActivityTick, 0u);
 }
 
-TEST_F(MidiIntake, AllNotesOffReleasesEveryVoice) {
+TEST_F(MidiIntake, AllNotesOffReleasesEveryVoiceAndEmptiesTheQueue) {
     for (const uint8_t controller : {123, 126}) {
         SetUp();
+        instrument->setParameter(kHuman, 0.0f);
         engine().add(30, 100, 0, 0, 0, 0, 0.0f);
         engine().add(70, 100, 0, 0, 0, 0, 0.0f);
         host::EventList events;
-        events.add(0xB2, controller, 0);
+        events.add(0x90, 72, 100, 10).add(0x90, 74, 100, 4000).add(0x80, 30, 0, 20).add(0xB2, controller, 0);
         send(events);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(voice(i).state, kVoiceRelease) << int(controller) << " voice " << i;
         }
+        EXPECT_EQ(instrument->pendingCount, 0);
+        EXPECT_EQ(usedSlots(), 0);
         EXPECT_EQ(instrument->lastActivityTick, kStart);
+        render(10);
+        EXPECT_FALSE(sounding(72));
+        EXPECT_FALSE(sounding(74));
+        // The queue takes events again.
+        host::EventList later;
+        later.add(0x90, 76, 100, 0);
+        send(later);
+        render();
+        EXPECT_TRUE(sounding(76)) << int(controller);
     }
 }
 

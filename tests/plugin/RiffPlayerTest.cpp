@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -137,6 +138,13 @@ public:
         large.resize(kMaxPatternFileBytes + 1, 0);
         write("pop_large.mid", large);
         write("rock_broken.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1});
+        // A chunk of another program's own type before the tracks.
+        SmfTrack second;
+        second.event(0, {0x90, 71, 80}).event(480, {0x80, 71, 0}).end(480);
+        std::vector<uint8_t> alien = smfFile(1, 960, {change, second});
+        const uint8_t xfih[] = {'X', 'F', 'I', 'H', 0, 0, 0, 2, 0x90, 71};
+        alien.insert(alien.begin() + 14, std::begin(xfih), std::end(xfih));
+        write("pop_alien.mid", alien);
         // A note so late that its sample time lies beyond the int range: tick 80000001 is due at
         // 2204800027.56 samples.
         SmfTrack distant;
@@ -321,6 +329,13 @@ TEST_F(RiffPlayer, TickZeroSoundsInTheStepAfterALoadBySelection) {
     const int next = step();
     EXPECT_EQ(sentIn(next), (std::vector<Sent>{{next, 0x90, 70, 80, 0}}));
     EXPECT_GT(changed, pressed);
+}
+
+TEST_F(RiffPlayer, PlaysTheFirstTrackChunkBehindChunksOfOtherTypes) {
+    const int pressed = chooseAndPlay("pop_alien.mid");
+    EXPECT_EQ(sentIn(pressed), (std::vector<Sent>{{pressed, 0x90, 70, 80, 0}}));
+    steps(60);
+    EXPECT_EQ(firstSent(0x90, 71).step, -1) << "the second track is not played";
 }
 
 TEST_F(RiffPlayer, OnlyControllersOneToSixAndEverythingOnChannelOne) {
