@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -207,6 +208,48 @@ TEST_F(PortamentoGlide, APalmNoiseIsNoNoteToGlideFrom) {
         render(100);
         EXPECT_DOUBLE_EQ(voice(n).position, 100 * voice(n).pitchRatio * engine->rateRatio) << palm;
         EXPECT_TRUE(started.empty()) << palm;
+    }
+}
+
+// The host's panic and a palm noise silence a glide at any point: no step follows, and every
+// voice ends.
+TEST_F(PortamentoGlide, APanicOrAPalmNoiseEndsTheGlide) {
+    struct Case {
+        const char* name;
+        std::vector<int> notes; // kAllNotes for the panic, else a palm noise
+    };
+    const Case cases[] = {
+        {"all notes off", {kAllNotes}},
+        {"palm down", {19}},
+        {"palm up", {20}},
+        {"palm down, then all notes off", {19, kAllNotes}},
+    };
+    for (const Case& c : cases) {
+        for (const int before : {0, 5000}) {
+            SetUp();
+            std::fill(head.begin(), head.end(), int16_t{16384});
+            glide(64, 72);
+            render(before);
+            const size_t steps = started.size();
+            ASSERT_EQ(steps, before == 0 ? 0u : 2u) << c.name;
+            for (const int note : c.notes) {
+                if (note == kAllNotes) {
+                    engine->remove(kAllNotes);
+                } else {
+                    engine->addNote(note, 100, 0, 0, 1, 0.0f);
+                }
+            }
+            render(3 * 44100);
+            loudest = 0.0;
+            render(441);
+            const std::string where = std::string(c.name) + " after " + std::to_string(before) + " samples";
+            EXPECT_EQ(started.size(), steps) << where;
+            EXPECT_LT(loudest, 0.001) << where; // -60 dBFS
+            EXPECT_TRUE(activeVoices().empty()) << where;
+            for (int i = 0; i < kVoiceCount; ++i) {
+                EXPECT_EQ(voice(i).link, -1) << where << ", voice " << i;
+            }
+        }
     }
 }
 
