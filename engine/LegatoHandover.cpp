@@ -37,8 +37,10 @@ void handOverPortamento(SkarvoldeMaster& engine, int n) {
     GuitarVoice& voice = engine.poly.voices[n];
     for (int j = 0; j < kVoiceCount; ++j) {
         GuitarVoice& old = engine.poly.voices[j];
-        if (j == n || old.type == kVoiceHarmonic || old.guitarNote == nullptr || old.state != kVoicePlaying ||
-            old.guitarNote->stringIndex != voice.guitarNote->stringIndex || old.mode != -1 || old.link == 1) {
+        // A palm noise lies on string 0 but has no pitch to glide from.
+        if (j == n || old.type == kVoiceHarmonic || old.type == kVoiceNoise || old.guitarNote == nullptr ||
+            old.state != kVoicePlaying || old.guitarNote->stringIndex != voice.guitarNote->stringIndex ||
+            old.mode != -1 || old.link == 1) {
             continue;
         }
         // The new voice stays silent and controls the glide, which the renderer walks from the old note.

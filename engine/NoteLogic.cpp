@@ -70,3 +70,13 @@ void setUpHandover(GuitarVoice& voice, float sampleRate) {
     voice.state = kVoiceHandover;
     voice.shaper.initNoteShaper(sampleRate, kHandoverPosition, 0.0, true);
 }
+
+void leaveGlide(GuitarVoice& voice) {
+    if (voice.link != 1) {
+        return;
+    }
+    voice.link = -1;
+    if (voice.active == 0) {
+        voice.clear();
+    }
+}

@@ -42,6 +42,9 @@ void startVoice(GuitarVoice& voice, const VoiceStart& start, float sampleRate);
 void setUpRelease(GuitarVoice& voice, int state, float sampleRate);
 // Lets a voice sound on as a hand-over from kHandoverPosition.
 void setUpHandover(GuitarVoice& voice, float sampleRate);
+// Takes a voice out of its glide, if it is in one; a controller that has not yet stepped never
+// sounded and is freed.
+void leaveGlide(GuitarVoice& voice);
 
 // A chord-note start with the pitch ratio given instead of the base-note rule. Answers the voice
 // index or -1 when no voice is free.

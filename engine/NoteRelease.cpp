@@ -9,13 +9,11 @@ bool releasing(const GuitarVoice& voice) {
     return voice.state == kVoiceRelease || voice.state == kVoiceFastRelease;
 }
 
-// A glide voice leaves the glide: a sounding one fades, a silent controller is freed.
+// A glide voice leaves the glide and, when it sounds, fades.
 void endGlideVoice(GuitarVoice& voice, float sampleRate) {
-    voice.link = -1;
+    leaveGlide(voice);
     if (voice.active != 0) {
         setUpRelease(voice, kVoiceRelease, sampleRate);
-    } else {
-        voice.clear();
     }
 }
 
@@ -48,6 +46,8 @@ void releaseNote(SkarvoldeMaster& engine, int note, bool stopAtGlideVoice) {
     }
     for (GuitarVoice& voice : poly.voices) {
         if (note == kAllNotes) {
+            // Every glide ends too: a fading controller would go on starting its steps.
+            leaveGlide(voice);
             if (voice.active != 0 && !releasing(voice)) {
                 setUpRelease(voice, kVoiceRelease, engine.sampleRate);
             }

@@ -63,10 +63,12 @@ void startSingleVoice(GuitarVoice& voice, int note, int startTime, GuitarNote* g
 
 int SkarvoldeMaster::addNote(int note, int velocity, int startTime, int hammer, int portamento, float human) {
     if (note == kPalmDownNote || note == kPalmUpNote) {
-        // A palm noise releases everything that sounds, then takes the first inactive voice.
+        // A palm noise releases everything that sounds and ends every glide, then takes the first
+        // inactive voice.
         int free = -1;
         for (int i = 0; i < kVoiceCount; ++i) {
             GuitarVoice& voice = poly.voices[i];
+            leaveGlide(voice);
             if (voice.active != 0 && voice.state != kVoiceRelease) {
                 setUpRelease(voice, kVoiceRelease, sampleRate);
             }

@@ -122,4 +122,18 @@ TEST_F(NoteRelease, TheTargetKeyEndsTheWholeGlide) {
     EXPECT_EQ(engine->poly.findFreeVoice(), control);
 }
 
+TEST_F(NoteRelease, AllNotesEndsAGlide) {
+    single(64);
+    const int control = engine->addNote(67, 100, 0, 0, 1, 0.0f);
+    const int step = single(65);
+    voice(step).link = 1; // a step voice of the glide
+    engine->remove(kAllNotes);
+    // The controller had not stepped yet: it never sounded and is free again.
+    EXPECT_EQ(voice(control).link, -1);
+    EXPECT_EQ(voice(control).note, -1);
+    EXPECT_EQ(engine->poly.findFreeVoice(), control);
+    EXPECT_EQ(voice(step).link, -1);
+    EXPECT_EQ(voice(step).state, kVoiceRelease);
+}
+
 } // namespace

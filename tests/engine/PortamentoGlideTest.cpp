@@ -1,32 +1,50 @@
 #include "tests/engine/EngineFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <string>
 
 namespace {
 
 // Glides run inside the renderer: the engine is rendered sample by sample, with every string
-// record given a silent head long enough for the hand-over positions.
+// record given a silent head that lasts seconds from the hand-over positions, and the palm-noise
+// records a short one.
 class PortamentoGlide : public EngineTest {
 protected:
     static constexpr int kBlock = 512;
+    static constexpr int kStringRecords = 96;
 
     void SetUp() override {
+        giveBackHeads(); // a case table sets up again over the last engine
         EngineTest::SetUp();
-        head.assign(100000, 0);
-        for (int r = 0; r < 96; ++r) {
-            engine->samples[r].head = head.data();
-            engine->samples[r].headFrames = static_cast<int>(head.size());
+        head.assign(180000, 0);
+        palmHead.assign(2000, 0);
+        for (int r = 0; r < kSampleRecordCount; ++r) {
+            GuitarSample& record = engine->samples[r];
+            ownHeads[r] = {record.head, record.headFrames};
+            std::vector<int16_t>& given = r < kStringRecords ? head : palmHead;
+            record.head = given.data();
+            record.headFrames = static_cast<int>(given.size());
         }
         engine->portamento = static_cast<double>(0.35f);
         started.clear();
         rendered = 0;
+        loudest = 0.0;
     }
     void TearDown() override {
-        for (int r = 0; r < 96; ++r) {
-            engine->samples[r].head = nullptr;
-            engine->samples[r].headFrames = 0;
-        }
+        giveBackHeads();
         EngineTest::TearDown();
+    }
+    // The engine frees what it holds itself, so it gets its own heads back before it goes.
+    void giveBackHeads() {
+        if (engine == nullptr) {
+            return;
+        }
+        for (int r = 0; r < kSampleRecordCount; ++r) {
+            engine->samples[r].head = ownHeads[r].first;
+            engine->samples[r].headFrames = ownHeads[r].second;
+        }
     }
 
     // Renders n samples with the Portamento switch on, noting the sample at which each note
@@ -34,7 +52,7 @@ protected:
     void render(int n) {
         for (int s = 0; s < n; ++s, ++rendered) {
             const int i = static_cast<int>(rendered % kBlock);
-            engine->getSampleMix(i, 0, 1, 0.0f, 0.4);
+            loudest = std::max(loudest, std::abs(engine->getSampleMix(i, 0, 1, 0.0f, 0.4)) / 32768.0);
             for (const GuitarVoice& v : engine->poly.voices) {
                 if (v.active != 0 && v.link == 1 && v.velocity > 0.0 && !started.count(v.note)) {
                     started[v.note] = rendered;
@@ -58,8 +76,11 @@ protected:
     }
 
     std::vector<int16_t> head;
+    std::vector<int16_t> palmHead;
+    std::pair<int16_t*, int> ownHeads[kSampleRecordCount];
     std::map<int, long> started;
     long rendered = 0;
+    double loudest = 0.0; // largest output of the render calls since the last reset, full scale 1
 };
 
 TEST_F(PortamentoGlide, UpwardsOneSemitoneEverySeventyFiveMilliseconds) {
@@ -170,6 +191,66 @@ TEST_F(PortamentoGlide, AStepReleasesAnotherVoiceOfTheCurrentNoteInstead) {
     EXPECT_EQ(voice(plain).state, kVoiceRelease);
     EXPECT_EQ(voice(step).link, 1);
     EXPECT_EQ(voice(control).glideNote, 66);
+}
+
+TEST_F(PortamentoGlide, APalmNoiseIsNoNoteToGlideFrom) {
+    for (const int palm : {19, 20}) {
+        SetUp();
+        engine->addNote(palm, 100, 0, 0, 0, 0.0f);
+        const int noise = voiceOf(palm);
+        const int n = engine->addNote(66, 100, 0, 0, 1, 0.0f);
+        ASSERT_GE(n, 0) << palm;
+        EXPECT_EQ(voice(n).link, -1) << palm;
+        EXPECT_EQ(voice(n).active, 1) << palm;
+        EXPECT_EQ(placeOf(voice(n)), (Place{0, 0, 2})) << palm;
+        EXPECT_EQ(voice(n).pitchRatio, semitones(voice(n).guitarNote->semitones)) << palm;
+        EXPECT_EQ(voice(noise).state, kVoicePlaying) << palm;
+        render(100);
+        EXPECT_DOUBLE_EQ(voice(n).position, 100 * voice(n).pitchRatio * engine->rateRatio) << palm;
+        EXPECT_TRUE(started.empty()) << palm;
+    }
+}
+
+// The host's panic and a palm noise silence a glide at any point: no step follows, and every
+// voice ends.
+TEST_F(PortamentoGlide, APanicOrAPalmNoiseEndsTheGlide) {
+    struct Case {
+        const char* name;
+        std::vector<int> notes; // kAllNotes for the panic, else a palm noise
+    };
+    const Case cases[] = {
+        {"all notes off", {kAllNotes}},
+        {"palm down", {19}},
+        {"palm up", {20}},
+        {"palm down, then all notes off", {19, kAllNotes}},
+    };
+    for (const Case& c : cases) {
+        for (const int before : {0, 5000}) {
+            SetUp();
+            std::fill(head.begin(), head.end(), int16_t{16384});
+            glide(64, 72);
+            render(before);
+            const size_t steps = started.size();
+            ASSERT_EQ(steps, before == 0 ? 0u : 2u) << c.name;
+            for (const int note : c.notes) {
+                if (note == kAllNotes) {
+                    engine->remove(kAllNotes);
+                } else {
+                    engine->addNote(note, 100, 0, 0, 1, 0.0f);
+                }
+            }
+            render(3 * 44100);
+            loudest = 0.0;
+            render(441);
+            const std::string where = std::string(c.name) + " after " + std::to_string(before) + " samples";
+            EXPECT_EQ(started.size(), steps) << where;
+            EXPECT_LT(loudest, 0.001) << where; // -60 dBFS
+            EXPECT_TRUE(activeVoices().empty()) << where;
+            for (int i = 0; i < kVoiceCount; ++i) {
+                EXPECT_EQ(voice(i).link, -1) << where << ", voice " << i;
+            }
+        }
+    }
 }
 
 } // namespace

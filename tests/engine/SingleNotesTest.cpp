@@ -194,10 +194,25 @@ TEST_F(SingleNotes, TakesRepeatWithinAMillisecond) {
 }
 
 TEST_F(SingleNotes, HumanisedDelayOnTheClockOfChordNotes) {
-    engine->addChord(30, 100, 0, 0, 0.5f);
-    const int i = play(70, 100, 0, 0, 0.5f);
-    // Same millisecond as the chord: the base is 500 x 0.5.
-    EXPECT_EQ(voice(i).startDelay, 250.0 + drawNow() % 350);
+    // In the chord's millisecond the base is 500 x Human. in single precision; the draw's divisor
+    // is (base + spread) x Human. in double, truncated (550 x 0.9f lies just below 495). At two
+    // ticks, so that no single draw can agree with a wrong divisor by chance.
+    struct Case {
+        float human;
+        double base;
+        int divisor;
+    };
+    const Case cases[] = {{0.9f, 450.0, 494}, {0.5f, 250.0, 225}, {0.3f, 150.0, 75}};
+    for (const uint32_t tick : {kStartTick, 200000u}) {
+        for (const Case& c : cases) {
+            SetUp();
+            os::installFakeClock(tick);
+            engine->addChord(30, 100, 0, 0, c.human);
+            const int i = play(70, 100, 0, 0, c.human);
+            EXPECT_EQ(voice(i).startDelay, c.base + drawNow() % c.divisor)
+                << "tick " << tick << " human " << c.human;
+        }
+    }
     os::advanceFakeClock(10);
     const int quiet = play(72, 100, 0, 0, 0.0f);
     EXPECT_EQ(voice(quiet).startDelay, 0.0);
