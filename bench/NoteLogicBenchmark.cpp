@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -127,7 +128,10 @@ std::unique_ptr<SkarvoldeGuitar> newInstrument() {
 void loadAllTails(SkarvoldeGuitar& instrument) {
     SkarvoldeMaster& engine = *instrument.master;
     for (int record = 0; record < kTakeCount * kSampleCount; ++record) {
-        engine.poly.requestPastBuffer(engine.samples[record].take, &engine.samples[record], 0, true);
+        engine.poly.requestPastBuffer(engine.samples[record].take, &engine.samples[record], 0);
+    }
+    while (engine.poly.runningLoads.load() != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

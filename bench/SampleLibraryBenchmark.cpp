@@ -1,6 +1,7 @@
 // Building engines on the synthetic library: the first engine reads the 96 string heads, beside a
 // plain sequential read of the same byte ranges (the page cache is warm for both); a second
-// engine reads no string file and holds only its palm samples.
+// engine reads no string file and holds only its palm samples. Then the 64-sample blocks around a
+// first chord whose tails are still on disk.
 #include "common/StateClass.h"
 #include "engine/SampleLibrary.h"
 #include "engine/SkarvoldeMaster.h"
@@ -8,11 +9,13 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -93,9 +96,47 @@ void SecondEngine(benchmark::State& state) {
     }
 }
 
+// Each iteration plays a few quiet blocks, the block that starts a three-note chord and the blocks
+// after it while its tails load; its time is the slowest of them. Between iterations the tails
+// are freed again, so every chord is a first one.
+void FirstChordBlocks(benchmark::State& state) {
+    library();
+    StateClass keys;
+    SkarvoldeMaster engine(44100.0f, &keys);
+    constexpr int kBlock = 64;
+    constexpr int kBlocksBefore = 4;
+    constexpr int kBlocksAfter = 64;
+    double mix[kBlock];
+    double worst = 0.0;
+    for (auto _ : state) {
+        double slowest = 0.0;
+        for (int block = 0; block <= kBlocksBefore + kBlocksAfter; ++block) {
+            const auto start = std::chrono::steady_clock::now();
+            if (block == kBlocksBefore) {
+                engine.addChord(28, 100, 0, 0, 0.1f); // the power chord on strings 6, 5 and 4
+            }
+            engine.renderRun(mix, 0, kBlock, 0, 0, 0.4);
+            benchmark::DoNotOptimize(mix);
+            slowest = std::max(
+                slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.SetIterationTime(slowest);
+        worst = std::max(worst, slowest);
+        while (engine.poly.runningLoads.load() != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        engine.purgePastBuffers();
+        for (GuitarVoice& voice : engine.poly.voices) {
+            voice.clear();
+        }
+    }
+    state.counters["worst_block_us"] = worst * 1e6;
+}
+
 } // namespace
 
 BENCHMARK(PlainHeadRead)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(FirstEngine)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(SecondEngine)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
+BENCHMARK(FirstChordBlocks)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK_MAIN();

@@ -38,8 +38,8 @@ int startChordNote(PolyPhonyMaster& poly, int note, GuitarNote* guitarNote, doub
     voice.level = 0.0;
     startVoice(voice, {note, startTime, guitarNote, take, pitchRatio, velocity, type, mode, link},
                sampleRate);
-    // Chord notes wait for their tail so that the strum does not run into silence.
-    poly.requestPastBuffer(take, guitarNote->samples[take], i, true);
+    // The head lasts seconds, long enough for the tail to arrive without holding up the block.
+    poly.requestPastBuffer(take, guitarNote->samples[take], i);
     voice.startDelay = delay + humanisedDelay(poly, human);
     return i;
 }

@@ -85,7 +85,7 @@ void PolyPhonyMaster::createPastBuffer(int take, int sample, int voice) {
     if (fileFrames < kHeadFrames) {
         return;
     }
-    const int frames = fileFrames - kHeadFrames;
+    const int frames = fileFrames - kPastBufferFirstFrame;
     GuitarSample& record = samples[take * kSampleCount + sample];
     if (attachLoadedPastBuffer(record, take, sample)) {
         return;
@@ -97,21 +97,12 @@ void PolyPhonyMaster::createPastBuffer(int take, int sample, int voice) {
     storePastBuffer(record, take, sample, buffer, frames);
 }
 
-void PolyPhonyMaster::requestPastBuffer(int take, GuitarSample* record, int voice, bool waitForLoad) {
+void PolyPhonyMaster::requestPastBuffer(int take, GuitarSample* record, int voice) {
     if (record == nullptr || record->headFrames < kHeadFrames || !pastBufferMissing(*record)) {
         return;
     }
     requestTake = take;
     requestSample = record->index;
     requestVoice = voice;
-    if (!waitForLoad) {
-        os::releaseThread(startLoader(*this));
-        return;
-    }
-    if (loaderThread == nullptr) {
-        loaderThread = startLoader(*this);
-    }
-    os::waitThread(loaderThread, kLoaderWaitMs);
-    os::releaseThread(loaderThread);
-    loaderThread = nullptr;
+    os::releaseThread(startLoader(*this));
 }

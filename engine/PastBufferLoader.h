@@ -4,9 +4,6 @@
 
 struct PolyPhonyMaster;
 
-// How long a chord note waits for the loader of its past buffer.
-constexpr uint32_t kLoaderWaitMs = 5000;
-
 // Busy flags of the running past-buffer loads, [take][sample][voice]; a flag is set while a load
 // for that take, sample and voice runs. Read and written under the sample library's lock.
 extern uint8_t myMutex[22][248][26];

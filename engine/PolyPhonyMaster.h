@@ -10,9 +10,6 @@ class MIDISong;
 class MIDITrack;
 struct GuitarNote;
 struct GuitarSample;
-namespace os {
-struct Thread;
-}
 
 // The voice pool of an engine, with the note logic's hand state and the riff player's song.
 // The engine constructor gives the fields their first values.
@@ -27,23 +24,22 @@ struct PolyPhonyMaster {
     int requestTake = 0;
     int requestSample = 0;
     int requestVoice = 0;
-    os::Thread* loaderThread = nullptr;
     GuitarSample* samples = nullptr; // the engine's 98 records, set last in construction
     GuitarVoice voices[kVoiceCount];
     // Loader threads started for this engine and not yet finished; teardown waits for 0.
     std::atomic<int> runningLoads{0};
 
-    // Chord-note start: the first free voice, a random take, pitch, shaper, past buffer (waited
-    // for) and humanised delay. Answers the voice index or -1.
+    // Chord-note start: the first free voice, a random take, pitch, shaper, past buffer and
+    // humanised delay. Answers the voice index or -1.
     int addNote(int note, GuitarNote* guitarNote, double velocity, double startTime, int link, double delay,
                 float sampleRate, int type, int mode, int baseNote, float human);
 
     // Loads the past buffer of take and sample and attaches it to this engine's record.
     void createPastBuffer(int take, int sample, int voice);
 
-    // Asks for the past buffer of a voice's record when its head is full and the buffer missing;
-    // chord notes wait for the loader, single notes do not.
-    void requestPastBuffer(int take, GuitarSample* record, int voice, bool waitForLoad);
+    // Asks for the past buffer of a voice's record when its head is full and the buffer missing.
+    // The load runs on a thread of its own; the note starts from its head meanwhile.
+    void requestPastBuffer(int take, GuitarSample* record, int voice);
 
     // The first free voice in index order, or -1.
     int findFreeVoice() const;

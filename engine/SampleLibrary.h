@@ -16,8 +16,11 @@ struct GuitarSample;
 constexpr int kSampleCount = 48; // six strings by eight recordings
 constexpr int kTakeCount = 2;
 constexpr int kHeadFrames = 190000;
-constexpr int64_t kSampleDataOffset = 46;     // 16-bit mono frames from here on
-constexpr int64_t kPastBufferOffset = 190046; // data frame 95000: the past buffer repeats half the head
+constexpr int64_t kSampleDataOffset = 46; // 16-bit mono frames from here on
+// A past buffer holds the recording from its head's middle frame to the end of the file, so it
+// repeats the second half of the head.
+constexpr int kPastBufferFirstFrame = kHeadFrames / 2;
+constexpr int64_t kPastBufferOffset = kSampleDataOffset + 2 * kPastBufferFirstFrame;
 
 // File-name prefixes, indexed string row * 8 + k (row 0 is string 6, k the recording at fret 2k).
 extern const char* const mFiles[kSampleCount];

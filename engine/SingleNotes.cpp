@@ -162,8 +162,7 @@ int SkarvoldeMaster::addNote(int note, int velocity, int startTime, int hammer, 
     GuitarVoice& voice = poly.voices[n];
     startSingleVoice(voice, note, startTime, position, take, std::pow(2.0, position->semitones / 12.0),
                      state->soloMode, velocity, sampleRate);
-    // Single notes never wait for their tail.
-    poly.requestPastBuffer(take, position->samples[take], n, false);
+    poly.requestPastBuffer(take, position->samples[take], n);
 
     if (hammer == 1 && velocity >= kHammerOnVelocity) {
         handOverHammerOn(*this, n);

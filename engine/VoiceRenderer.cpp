@@ -208,8 +208,10 @@ struct Recording {
     if (!(p >= 0.0) || n <= kLongestShortHead) {
         return 0.0;
     }
+    // The past buffer begins at the head's middle frame.
+    const int firstPastFrame = static_cast<int>(n * 0.5);
     const PastBufferView past = pastBufferView(recording.record);
-    if (p >= past.frames) {
+    if (p - firstPastFrame >= past.frames) {
         return 0.0;
     }
     if (motion.pastStarted == 0.0) {
@@ -218,8 +220,7 @@ struct Recording {
         p = motion.position;
     }
     const int j = static_cast<int>(p);
-    // The past buffer begins at the head's middle frame.
-    const int entry = j - static_cast<int>(n * 0.5);
+    const int entry = j - firstPastFrame;
     if (past.buffer == nullptr || entry < 0 || entry + 1 >= past.frames) {
         return 0.0;
     }

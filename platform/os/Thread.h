@@ -11,8 +11,6 @@ using ThreadRoutine = uint32_t (*)(void* argument);
 
 // Starts the routine at once; none when no thread could be started.
 Thread* startThread(ThreadRoutine routine, void* argument);
-// True once the thread has ended; false after the time-out or for no handle.
-bool waitThread(Thread* thread, uint32_t timeoutMs);
 void releaseThread(Thread* thread);
 // Lets the calling thread sleep, for waits outside the audio path.
 void sleepMs(uint32_t ms);

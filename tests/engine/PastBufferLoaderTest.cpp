@@ -22,12 +22,17 @@ protected:
     GuitarSample& record(SkarvoldeMaster& engine, int take, int sample) {
         return engine.samples[take * kSampleCount + sample];
     }
-    // The single notes' loads run on by themselves.
+    // Loads run on by themselves.
     void waitForLoads(SkarvoldeMaster& engine) {
         for (int i = 0; i < 20000 && engine.poly.runningLoads.load() != 0; ++i) {
             os::sleepMs(1);
         }
         ASSERT_EQ(engine.poly.runningLoads.load(), 0);
+    }
+    // A note's request, and then its load to the end.
+    void load(SkarvoldeMaster& engine, int take, GuitarSample* tail, int voice) {
+        engine.poly.requestPastBuffer(take, tail, voice);
+        waitForLoads(engine);
     }
     void forgetRequest(SkarvoldeMaster& engine) {
         engine.poly.requestTake = engine.poly.requestSample = engine.poly.requestVoice = -1;
@@ -58,24 +63,26 @@ TEST_F(PastBufferLoaderTest, FirstNoteLoadsTheTailAndLaterNotesAskNothing) {
     const int before = mSampleMemory.load();
     GuitarSample& tail = record(engine, 0, 3);
 
-    engine.poly.requestPastBuffer(0, &tail, 2, true);
+    load(engine, 0, &tail, 2);
     EXPECT_EQ(engine.poly.requestTake, 0);
     EXPECT_EQ(engine.poly.requestSample, 3);
     EXPECT_EQ(engine.poly.requestVoice, 2);
-    EXPECT_EQ(engine.poly.loaderThread, nullptr);
     ASSERT_FALSE(pastBufferMissing(tail));
+    // From data frame 95000 to the end of the file: 499977 frames of data, then the 23 frames
+    // that the header takes from the size.
     const PastBufferView view = pastBufferView(tail);
-    ASSERT_EQ(view.frames, 310000);
+    ASSERT_EQ(view.frames, 405000);
     EXPECT_EQ(view.buffer, mPastBuffers[0][3]);
     EXPECT_EQ(view.buffer[0], frameValue(7, 95000));
-    EXPECT_EQ(view.buffer[309999], frameValue(7, 404999));
-    EXPECT_EQ(mSampleMemory.load(), before + 620000);
+    EXPECT_EQ(view.buffer[404976], frameValue(7, 499976));
+    EXPECT_EQ(view.buffer[404977], 0);
+    EXPECT_EQ(view.buffer[404999], 0);
+    EXPECT_EQ(mSampleMemory.load(), before + 810000);
 
     forgetRequest(engine);
-    engine.poly.requestPastBuffer(0, &tail, 4, false);
-    engine.poly.requestPastBuffer(0, &tail, 5, true);
+    engine.poly.requestPastBuffer(0, &tail, 4);
     expectNoRequest(engine);
-    EXPECT_EQ(mSampleMemory.load(), before + 620000);
+    EXPECT_EQ(mSampleMemory.load(), before + 810000);
 }
 
 TEST_F(PastBufferLoaderTest, NotesInQuickSuccessionReadTheFileOnce) {
@@ -85,13 +92,13 @@ TEST_F(PastBufferLoaderTest, NotesInQuickSuccessionReadTheFileOnce) {
     GuitarSample& tail = record(engine, 1, 10);
     for (int round = 0; round < 10; ++round) {
         for (int voice = 0; voice < 4; ++voice) {
-            engine.poly.requestPastBuffer(1, &tail, voice, false);
+            engine.poly.requestPastBuffer(1, &tail, voice);
         }
         waitForLoads(engine);
         ASSERT_FALSE(pastBufferMissing(tail));
-        EXPECT_EQ(pastBufferView(tail).frames, 110000);
+        EXPECT_EQ(pastBufferView(tail).frames, 205000);
         EXPECT_EQ(pastBufferView(tail).buffer, mPastBuffers[1][10]);
-        ASSERT_EQ(mSampleMemory.load(), before + 220000) << "round " << round;
+        ASSERT_EQ(mSampleMemory.load(), before + 410000) << "round " << round;
         engine.purgePastBuffers();
         ASSERT_EQ(mSampleMemory.load(), before);
     }
@@ -100,18 +107,18 @@ TEST_F(PastBufferLoaderTest, NotesInQuickSuccessionReadTheFileOnce) {
 TEST_F(PastBufferLoaderTest, SecondEngineTakesTheLoadedBufferOver) {
     folder.writeString(0, 20, 700000, 4);
     SkarvoldeMaster& first = build();
-    first.poly.requestPastBuffer(0, &record(first, 0, 20), 0, true);
+    load(first, 0, &record(first, 0, 20), 0);
     const PastBufferView loaded = pastBufferView(record(first, 0, 20));
-    ASSERT_EQ(loaded.frames, 160000);
+    ASSERT_EQ(loaded.frames, 255000);
     const int memory = mSampleMemory.load();
 
     // Larger and with other frames: a second engine that read the file would see both.
     folder.writeString(0, 20, 900000, 8);
     SkarvoldeMaster& second = build();
-    second.poly.requestPastBuffer(0, &record(second, 0, 20), 6, true);
+    load(second, 0, &record(second, 0, 20), 6);
     const PastBufferView taken = pastBufferView(record(second, 0, 20));
     EXPECT_EQ(taken.buffer, loaded.buffer);
-    EXPECT_EQ(taken.frames, 160000);
+    EXPECT_EQ(taken.frames, 255000);
     EXPECT_EQ(taken.buffer[0], frameValue(4, 95000));
     EXPECT_EQ(mSampleMemory.load(), memory);
 
@@ -128,23 +135,26 @@ TEST_F(PastBufferLoaderTest, LastEngineFreesTailsLoadedForEnginesGoneBefore) {
     SkarvoldeMaster& first = build();
     build();
     const int before = mSampleMemory.load();
-    first.poly.requestPastBuffer(1, &record(first, 1, 44), 0, true);
+    first.poly.requestPastBuffer(1, &record(first, 1, 44), 0);
     engines[0].reset();
     EXPECT_NE(mPastBuffers[1][44], nullptr);
-    EXPECT_EQ(mSampleMemory.load(), before + 2 * 60000);
+    EXPECT_EQ(mSampleMemory.load(), before + 2 * 155000);
     engines[1].reset();
     EXPECT_EQ(mPastBuffers[1][44], nullptr);
     EXPECT_EQ(mSampleMemory.load(), 0);
 }
 
 TEST_F(PastBufferLoaderTest, TailLengthFollowsTheFileSize) {
+    // frames = size / 2 - 95000, of which the file holds (size - 46) / 2 - 95000.
     struct Case {
         int sample;
         int bytes;
         int frames;
+        int fromFile;
     };
-    const Case cases[] = {{30, 380000, 0}, {31, 380001, 0},  {32, 380002, 1},
-                          {33, 380003, 1}, {34, 380044, 22}, {35, 380045, 22}};
+    const Case cases[] = {{30, 380000, 95000, 94977}, {31, 380001, 95000, 94977},  {32, 380002, 95001, 94978},
+                          {33, 380003, 95001, 94978}, {34, 380044, 95022, 94999},  {35, 380045, 95022, 94999},
+                          {36, 380046, 95023, 95000}, {37, 600001, 205000, 204977}};
     for (const Case& c : cases) {
         folder.writeString(1, c.sample, c.bytes, c.sample);
     }
@@ -155,18 +165,28 @@ TEST_F(PastBufferLoaderTest, TailLengthFollowsTheFileSize) {
         SCOPED_TRACE(c.bytes);
         GuitarSample& tail = record(engine, 1, c.sample);
         EXPECT_EQ(tail.headFrames, 190000);
-        engine.poly.requestPastBuffer(1, &tail, 0, true);
+        load(engine, 1, &tail, 0);
         ASSERT_FALSE(pastBufferMissing(tail));
         const PastBufferView view = pastBufferView(tail);
         ASSERT_EQ(view.frames, c.frames);
         ASSERT_NE(view.buffer, nullptr);
+        // An odd size ends in the low byte of one more frame.
+        const auto expectedFrame = [&](int entry) -> int16_t {
+            const int16_t frame = frameValue(c.sample, 95000 + entry);
+            if (entry < c.fromFile) {
+                return frame;
+            }
+            return entry == c.fromFile && c.bytes % 2 == 1 ? static_cast<int16_t>(frame & 0xFF) : 0;
+        };
+        int wrong = 0;
         for (int entry = 0; entry < view.frames; ++entry) {
-            EXPECT_EQ(view.buffer[entry], frameValue(c.sample, 95000 + entry));
+            wrong += view.buffer[entry] != expectedFrame(entry);
         }
+        EXPECT_EQ(wrong, 0);
         expected += 2 * c.frames;
         EXPECT_EQ(mSampleMemory.load(), expected);
         forgetRequest(engine);
-        engine.poly.requestPastBuffer(1, &tail, 0, true);
+        engine.poly.requestPastBuffer(1, &tail, 0);
         expectNoRequest(engine);
     }
 }
@@ -178,12 +198,12 @@ TEST_F(PastBufferLoaderTest, ShortOrMissingHeadsNeverAsk) {
     const int before = mSampleMemory.load();
     for (int sample : {40, 41, 42}) {
         forgetRequest(engine);
-        engine.poly.requestPastBuffer(0, &record(engine, 0, sample), 0, true);
-        engine.poly.requestPastBuffer(0, &record(engine, 0, sample), 1, false);
+        engine.poly.requestPastBuffer(0, &record(engine, 0, sample), 0);
         expectNoRequest(engine);
         EXPECT_TRUE(pastBufferMissing(record(engine, 0, sample)));
     }
-    engine.poly.requestPastBuffer(0, nullptr, 0, true);
+    engine.poly.requestPastBuffer(0, nullptr, 0);
+    EXPECT_EQ(engine.poly.runningLoads.load(), 0);
     EXPECT_EQ(mSampleMemory.load(), before);
 }
 
@@ -192,8 +212,8 @@ TEST_F(PastBufferLoaderTest, AfterThePurgeTheNextNoteReadsTheFileAgain) {
     SkarvoldeMaster& engine = build();
     const int before = mSampleMemory.load();
     GuitarSample& tail = record(engine, 0, 5);
-    engine.poly.requestPastBuffer(0, &tail, 0, true);
-    ASSERT_EQ(mSampleMemory.load(), before + 2 * 210000);
+    load(engine, 0, &tail, 0);
+    ASSERT_EQ(mSampleMemory.load(), before + 2 * 305000);
 
     engine.purgePastBuffers();
     EXPECT_TRUE(pastBufferMissing(tail));
@@ -204,19 +224,19 @@ TEST_F(PastBufferLoaderTest, AfterThePurgeTheNextNoteReadsTheFileAgain) {
     EXPECT_NE(engine.samples[5].head, nullptr); // heads stay
 
     folder.writeString(0, 5, 800000, 2);
-    engine.poly.requestPastBuffer(0, &tail, 0, true);
+    load(engine, 0, &tail, 0);
     ASSERT_FALSE(pastBufferMissing(tail));
     EXPECT_EQ(pastBufferView(tail).buffer[0], frameValue(2, 95000));
-    EXPECT_EQ(mSampleMemory.load(), before + 2 * 210000);
+    EXPECT_EQ(mSampleMemory.load(), before + 2 * 305000);
 }
 
 TEST_F(PastBufferLoaderTest, PurgeFreesNothingWhileAnotherEngineLives) {
     folder.writeString(1, 7, 500000, 1);
     SkarvoldeMaster& first = build();
-    first.poly.requestPastBuffer(1, &record(first, 1, 7), 0, true);
+    load(first, 1, &record(first, 1, 7), 0);
     const int memory = mSampleMemory.load();
     SkarvoldeMaster& second = build();
-    second.poly.requestPastBuffer(1, &record(second, 1, 7), 0, true);
+    load(second, 1, &record(second, 1, 7), 0);
 
     first.purgePastBuffers();
     EXPECT_FALSE(pastBufferMissing(record(first, 1, 7)));
@@ -224,13 +244,13 @@ TEST_F(PastBufferLoaderTest, PurgeFreesNothingWhileAnotherEngineLives) {
     EXPECT_EQ(mSampleMemory.load(), memory);
 }
 
-TEST_F(PastBufferLoaderTest, TeardownWaitsForTheLoadsOfItsSingleNotes) {
+TEST_F(PastBufferLoaderTest, TeardownWaitsForTheLoadsOfItsNotes) {
     for (int sample = 0; sample < 8; ++sample) {
         folder.writeString(0, sample, 1000000, sample);
     }
     SkarvoldeMaster& engine = build();
     for (int sample = 0; sample < 8; ++sample) {
-        engine.poly.requestPastBuffer(0, &record(engine, 0, sample), sample, false);
+        engine.poly.requestPastBuffer(0, &record(engine, 0, sample), sample);
     }
     engines[0].reset();
     EXPECT_EQ(mSampleMemory.load(), 0);
@@ -248,16 +268,16 @@ TEST_F(PastBufferLoaderTest, BusyEntryLoadsNothingUntilItsLoadEnds) {
         std::lock_guard<std::mutex> lock(sampleLibraryMutex());
         myMutex[1][30][12] = 1; // a load of this take and sample for voice 12 runs somewhere
     }
-    engine.poly.requestPastBuffer(1, &tail, 0, true);
+    load(engine, 1, &tail, 0);
     EXPECT_TRUE(pastBufferMissing(tail));
     EXPECT_EQ(mSampleMemory.load(), before);
     {
         std::lock_guard<std::mutex> lock(sampleLibraryMutex());
         myMutex[1][30][12] = 0;
     }
-    engine.poly.requestPastBuffer(1, &tail, 0, true);
+    load(engine, 1, &tail, 0);
     EXPECT_FALSE(pastBufferMissing(tail));
-    EXPECT_EQ(mSampleMemory.load(), before + 2 * 60000);
+    EXPECT_EQ(mSampleMemory.load(), before + 2 * 155000);
 }
 
 TEST_F(PastBufferLoaderTest, FileGoneOrShrunkSinceConstructionLoadsNothing) {
@@ -267,16 +287,16 @@ TEST_F(PastBufferLoaderTest, FileGoneOrShrunkSinceConstructionLoadsNothing) {
     const int before = mSampleMemory.load();
     fs::remove(folder.stringFile(0, 9));
     folder.writeString(0, 10, 1000, 2);
-    engine.poly.requestPastBuffer(0, &record(engine, 0, 9), 0, true);
-    engine.poly.requestPastBuffer(0, &record(engine, 0, 10), 0, true);
+    engine.poly.requestPastBuffer(0, &record(engine, 0, 9), 0);
+    load(engine, 0, &record(engine, 0, 10), 0);
     EXPECT_TRUE(pastBufferMissing(record(engine, 0, 9)));
     EXPECT_TRUE(pastBufferMissing(record(engine, 0, 10)));
     EXPECT_EQ(mSampleMemory.load(), before);
 
     // Back again: the next note loads it.
     folder.writeString(0, 9, 500000, 1);
-    engine.poly.requestPastBuffer(0, &record(engine, 0, 9), 0, true);
-    EXPECT_EQ(pastBufferView(record(engine, 0, 9)).frames, 60000);
+    load(engine, 0, &record(engine, 0, 9), 0);
+    EXPECT_EQ(pastBufferView(record(engine, 0, 9)).frames, 155000);
 }
 
 TEST_F(PastBufferLoaderTest, LoaderIgnoresRequestsOutsideItsFlags) {

@@ -12,15 +12,15 @@ namespace {
 
 constexpr int kTailSamples[] = {0, 9, 18, 27, 36, 45};
 
-// The audio thread of one engine: notes ask for tails (chord notes wait, single notes do not),
-// the renderer reads what is attached, and idle blocks purge while the engine is alone.
+// The audio thread of one engine: notes ask for tails, the renderer reads what is attached, and idle blocks
+// purge while the engine is alone.
 long playAndPurge(SkarvoldeMaster& engine, int seed) {
     long sum = 0;
     for (int i = 0; i < 60; ++i) {
         const int take = (i + seed) % 2;
         const int sample = kTailSamples[(i * 5 + seed) % 6];
         GuitarSample& record = engine.samples[take * kSampleCount + sample];
-        engine.poly.requestPastBuffer(take, &record, i % 13, i % 3 == 0);
+        engine.poly.requestPastBuffer(take, &record, i % 13);
         const PastBufferView view = pastBufferView(record);
         if (view.frames > 0) {
             sum += view.buffer[0] + view.buffer[view.frames - 1];

@@ -30,6 +30,17 @@ protected:
         return testing_support::startVoice(*engine, index, type, mode, velocity, source);
     }
 
+    // A full head with a tail of 200000 frames (frames 95000 to 294999), attached, played by a
+    // voice with no envelope (a state of no meaning), no velocity ramp and no halving: the mix is
+    // 1.8 times the read.
+    GuitarVoice& rawVoiceWithTail() {
+        Recording& rec = recording(190000, rampFrame, 200000);
+        rec.attachPast();
+        GuitarVoice& v = voice(0, kVoiceSoloNote, -1, 120.0, &rec);
+        v.state = 1;
+        return v;
+    }
+
     // One output sample as the block loop makes it: mix, then step.
     double sample(int i = 0) {
         const double mix = engine->getSampleMix(i, 0, 0, 0.1f, 0.4);
@@ -151,12 +162,9 @@ TEST_F(Renderer, PalmMuteCutoffFallsInThreeRanges) {
 }
 
 TEST_F(Renderer, HeadCrossesIntoThePastBufferOnce) {
-    // No envelope (a state of no meaning), no velocity ramp, no halving: the mix is 1.8 times the read.
-    Recording& rec = recording(190000, rampFrame, 200000);
-    GuitarVoice& v = voice(0, kVoiceSoloNote, -1, 120.0, &rec);
-    v.state = 1;
+    GuitarVoice& v = rawVoiceWithTail();
+    const Recording& rec = recordings.back();
     v.position = 189998.5;
-    rec.attachPast();
     EXPECT_DOUBLE_EQ(sample(), 1.8 * (0.5 * rampFrame(189998) + 0.5 * rampFrame(189999)));
     EXPECT_EQ(v.pastStarted, 0.0);
     EXPECT_EQ(v.position, 189999.5);
@@ -166,8 +174,32 @@ TEST_F(Renderer, HeadCrossesIntoThePastBufferOnce) {
     EXPECT_EQ(rec.past[95001], rampFrame(190001));
     engine->stepStepper(0);
     EXPECT_EQ(sample(), 1.8 * rampFrame(190002)); // no second jump
-    v.position = 200000.0;
-    EXPECT_EQ(sample(), 0.0); // the end of the loaded frames
+}
+
+TEST_F(Renderer, PastBufferPlaysToItsLastFrame) {
+    // The last entry has no frame after it to interpolate towards.
+    GuitarVoice& v = rawVoiceWithTail();
+    v.pastStarted = 1.0;
+    struct Case {
+        double position;
+        double expected;
+    };
+    const Case cases[] = {
+        {199999.0, 1.8 * rampFrame(199999)},
+        {200000.0, 1.8 * rampFrame(200000)}, // the count of entries, not the end of them
+        {285000.0, 1.8 * rampFrame(285000)},
+        {294997.5, 1.8 * (0.5 * rampFrame(294997) + 0.5 * rampFrame(294998))},
+        {294998.0, 1.8 * rampFrame(294998)},
+        {294999.0, 0.0},
+        {295000.0, 0.0},
+        {400000.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        v.position = c.position;
+        EXPECT_EQ(engine->getSampleMix(0, 0, 0, 0.1f, 0.4), c.expected);
+        EXPECT_EQ(v.position, c.position);
+    }
 }
 
 TEST_F(Renderer, MissingTailIsSilenceUntilItArrives) {

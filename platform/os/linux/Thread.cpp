@@ -1,7 +1,6 @@
 #include "../Thread.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <pthread.h>
@@ -14,8 +13,6 @@ struct os::Thread {
     ThreadRoutine routine;
     void* argument;
     std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
     int owners = 2;
 };
 
@@ -35,11 +32,6 @@ void letGo(os::Thread* thread) {
 void* run(void* parameter) {
     os::Thread* thread = static_cast<os::Thread*>(parameter);
     thread->routine(thread->argument);
-    {
-        std::lock_guard<std::mutex> lock(thread->mutex);
-        thread->done = true;
-    }
-    thread->ended.notify_all();
     letGo(thread);
     return nullptr;
 }
@@ -64,15 +56,6 @@ Thread* startThread(ThreadRoutine routine, void* argument) {
         return nullptr;
     }
     return thread;
-}
-
-bool waitThread(Thread* thread, uint32_t timeoutMs) {
-    if (thread == nullptr) {
-        return false;
-    }
-    std::unique_lock<std::mutex> lock(thread->mutex);
-    return thread->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [thread] { return thread->done; });
 }
 
 void releaseThread(Thread* thread) {

@@ -33,13 +33,6 @@ Thread* startThread(ThreadRoutine routine, void* argument) {
     return reinterpret_cast<Thread*>(handle);
 }
 
-bool waitThread(Thread* thread, uint32_t timeoutMs) {
-    if (thread == nullptr) {
-        return false;
-    }
-    return WaitForSingleObject(reinterpret_cast<HANDLE>(thread), timeoutMs) == WAIT_OBJECT_0;
-}
-
 void releaseThread(Thread* thread) {
     if (thread != nullptr) {
         CloseHandle(reinterpret_cast<HANDLE>(thread));

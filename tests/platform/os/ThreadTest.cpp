@@ -21,18 +21,6 @@ uint32_t waitForGate(void* argument) {
 
 } // namespace
 
-TEST(Thread, WaitTimesOutWhileRunningAndSucceedsOnceEnded) {
-    Gate gate;
-    os::Thread* thread = os::startThread(waitForGate, &gate);
-    ASSERT_NE(thread, nullptr);
-    EXPECT_FALSE(os::waitThread(thread, 20));
-    gate.open = true;
-    EXPECT_TRUE(os::waitThread(thread, 5000));
-    EXPECT_TRUE(os::waitThread(thread, 0)); // an ended thread stays ended
-    EXPECT_EQ(gate.finished.load(), 1);
-    os::releaseThread(thread);
-}
-
 TEST(Thread, ReleasedThreadRunsOnToItsEnd) {
     Gate gate;
     os::Thread* thread = os::startThread(waitForGate, &gate);
@@ -45,7 +33,15 @@ TEST(Thread, ReleasedThreadRunsOnToItsEnd) {
     EXPECT_EQ(gate.finished.load(), 1);
 }
 
-TEST(Thread, NoHandleIsNeverEnded) {
-    EXPECT_FALSE(os::waitThread(nullptr, 0));
-    os::releaseThread(nullptr);
+TEST(Thread, EndedThreadIsReleasedLater) {
+    Gate gate;
+    gate.open = true;
+    os::Thread* thread = os::startThread(waitForGate, &gate);
+    ASSERT_NE(thread, nullptr);
+    for (int i = 0; i < 5000 && gate.finished.load() == 0; ++i) {
+        os::sleepMs(1);
+    }
+    EXPECT_EQ(gate.finished.load(), 1);
+    os::releaseThread(thread);
+    os::releaseThread(nullptr); // no handle: nothing to do
 }
