@@ -9,12 +9,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # prefix's device and inode.
 skarvolde_prefix_has_server() {
   [ -d "$1" ] || return 1
-  local folder process
+  local folder
   folder=$(printf 'server-%x-%x' $(stat -L -c '%d %i' "$1"))
-  for process in /proc/[0-9]*; do
-    [ "$(basename "$(readlink "$process/cwd" 2>/dev/null)")" = "$folder" ] && return 0
-  done
-  return 1
+  [ -n "$(find /proc -mindepth 2 -maxdepth 2 -name cwd -lname "*/$folder" 2>/dev/null)" ]
 }
 
 skarvolde_cleanup() {

@@ -15,10 +15,7 @@ fail() {
 }
 # Processes working in a server folder, the folder wine names after the prefix's device and inode.
 server_pids() {
-  local process
-  for process in /proc/[0-9]*; do
-    [ "$(basename "$(readlink "$process/cwd" 2>/dev/null)")" = "$1" ] && echo "${process#/proc/}"
-  done
+  find /proc -mindepth 2 -maxdepth 2 -name cwd -lname "*/$1" 2>/dev/null | cut -d/ -f3
 }
 
 # case | the user's WINEPREFIX (empty: none) | a server already running for it | left running after
