@@ -3,11 +3,11 @@
 #
 #   scripts/install.sh PLUGIN.so LIBRARY_FOLDER
 #
-# The plug-in goes into each folder of SKARVOLDE_VST_DIR (colon-separated; default ~/.vst, which
-# most Linux hosts scan, and ~/.lxvst, which Ardour scans); a folder that holds the same file
-# already is left as it is. The samples-folder setting, $XDG_CONFIG_HOME/skarvolde/samples_folder
-# (~/.config when unset), is written only where the user has none; an existing one is never
-# changed. Running it again changes nothing.
+# The plug-in goes into each folder of SKARVOLDE_VST_DIR (absolute names, colon-separated;
+# default ~/.vst, which most Linux hosts scan, and ~/.lxvst, which Ardour scans); a folder that
+# holds the same file already is left as it is. The samples-folder setting,
+# $XDG_CONFIG_HOME/skarvolde/samples_folder (~/.config when unset), is written only where the user
+# has none; an existing one is never changed. Running it again changes nothing.
 set -euo pipefail
 
 fail() {
@@ -23,14 +23,23 @@ plugin=$1
 library=$(cd "$2" && pwd)
 # The plug-in reads one line of at most 255 characters.
 max_chars=255
-[ ${#library} -le $max_chars ] || fail "the library folder's name is longer than $max_chars characters: $library"
+[ ${#library} -le $max_chars ] ||
+  fail "the library folder's name is longer than $max_chars characters: $library"
 case "$library" in *$'\n'* | *$'\r'*) fail "the library folder's name holds a line break" ;; esac
 
 : "${HOME:?install: HOME is not set}"
 IFS=: read -r -a vst_dirs <<<"${SKARVOLDE_VST_DIR:-$HOME/.vst:$HOME/.lxvst}"
-name=$(basename "$plugin")
 for dir in "${vst_dirs[@]}"; do
-  [ -n "$dir" ] || continue
+  case "$dir" in
+    /*) ;;
+    *) fail "a plug-in folder must be named from the root, as hosts scan it: '$dir'" ;;
+  esac
+done
+
+name=$(basename "$plugin")
+partial=
+trap 'rm -f "$partial"' EXIT
+for dir in "${vst_dirs[@]}"; do
   target="$dir/$name"
   if cmp -s "$plugin" "$target"; then
     echo "--- plug-in unchanged in $target"
@@ -42,6 +51,7 @@ for dir in "${vst_dirs[@]}"; do
   cp "$plugin" "$partial"
   chmod 755 "$partial"
   mv -f "$partial" "$target"
+  partial=
   echo "--- plug-in copied to $target"
 done
 

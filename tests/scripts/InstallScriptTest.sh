@@ -47,8 +47,9 @@ install() {
   done
   [ "${1:-}" = "--" ] && shift
   [ $# -gt 0 ] || set -- "$plugin" "$library"
-  output=$(cd "$scratch/$current" && env -u XDG_CONFIG_HOME -u SKARVOLDE_SAMPLES_FOLDER -u SKARVOLDE_VST_DIR \
-    HOME="$home" "${settings[@]}" bash "$script" "$@" 2>&1)
+  output=$(cd "$scratch/$current" &&
+    env -u XDG_CONFIG_HOME -u SKARVOLDE_SAMPLES_FOLDER -u SKARVOLDE_VST_DIR HOME="$home" \
+      "${settings[@]}" bash "$script" "$@" 2>&1)
   status=$?
 }
 
@@ -67,7 +68,8 @@ expect "no partial files left" [ -z "$(find "$home" -name '.*.*' -o -name '*.par
 
 begin second_run_changes_nothing
 install
-files=("$home/.vst/SkarvoldeGuitar.so" "$home/.lxvst/SkarvoldeGuitar.so" "$home/.config/skarvolde/samples_folder")
+files=("$home/.vst/SkarvoldeGuitar.so" "$home/.lxvst/SkarvoldeGuitar.so"
+  "$home/.config/skarvolde/samples_folder")
 before=$(identity "${files[@]}")
 install
 expect "status 0" [ "$status" -eq 0 ]
@@ -90,10 +92,12 @@ while IFS='|' read -r name content reads; do
   begin "existing_setting_$name"
   mkdir -p "$home/.config/skarvolde"
   printf '%b' "$content" >"$home/.config/skarvolde/samples_folder"
+  # The trailing x keeps the line ends in the comparison.
   before=$(cat "$home/.config/skarvolde/samples_folder"; echo x)
   install
   expect "status 0" [ "$status" -eq 0 ]
-  expect "setting unchanged" [ "$(cat "$home/.config/skarvolde/samples_folder"; echo x)" = "$before" ]
+  after=$(cat "$home/.config/skarvolde/samples_folder"; echo x)
+  expect "setting unchanged" [ "$after" = "$before" ]
   says "samples-folder setting kept as it is: $home/.config/skarvolde/samples_folder"
   says_line "--- the plug-in reads its samples from $reads"
   says "to read $library instead, put that name on the first line of"
@@ -117,6 +121,20 @@ for dir in a b; do
 done
 expect "no ~/.vst" [ ! -e "$home/.vst" ]
 expect "no ~/.lxvst" [ ! -e "$home/.lxvst" ]
+
+# Folders a host could not scan are refused before anything is written.
+while IFS='|' read -r name folders; do
+  begin "refused_vst_dir_$name"
+  install SKARVOLDE_VST_DIR="${folders//@/$home}"
+  expect "status 2" [ "$status" -eq 2 ]
+  says "a plug-in folder must be named from the root"
+  expect "home left empty" [ -z "$(ls -A "$home")" ]
+  expect "nothing in the case's folder" [ ! -e "$scratch/$current/plugins" ]
+done <<'TABLE'
+relative|plugins
+relative_after_a_good_one|@/vst:plugins
+empty_entry|:plugins
+TABLE
 
 begin environment_wins
 install SKARVOLDE_SAMPLES_FOLDER=/srv/from/environment
