@@ -4,6 +4,10 @@
 # running for the user's prefix is left as it was.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# What the cleanup ends and removes: only what this run records here, never an inherited value.
+SKARVOLDE_OWN_PREFIX=
+SKARVOLDE_SERVER_PREFIX=
+SKARVOLDE_XVFB_PID=
 
 # Whether a wineserver serves the prefix $1: the server works in a folder named after the
 # prefix's device and inode.

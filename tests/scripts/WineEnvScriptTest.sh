@@ -18,6 +18,9 @@ server_pids() {
   find /proc -mindepth 2 -maxdepth 2 -name cwd -lname "*/$1" 2>/dev/null | cut -d/ -f3
 }
 
+# A SKARVOLDE_OWN_PREFIX handed down in the environment names no folder of the run: it must stay.
+mkdir -p "$scratch/inherited"
+
 # case | the user's WINEPREFIX (empty: none) | a server already running for it | left running after
 while IFS='|' read -r current prefix before after; do
   prefix=${prefix//@/$scratch}
@@ -26,7 +29,8 @@ while IFS='|' read -r current prefix before after; do
     WINEPREFIX="$prefix" wineserver -p >/dev/null 2>&1 </dev/null
   fi
   # Piped, as a user's command would be: the pipe closes only once nothing started holds it.
-  report=$(env -u DISPLAY ${prefix:+WINEPREFIX="$prefix"} bash -c '
+  report=$(env -u DISPLAY -u WINEPREFIX ${prefix:+WINEPREFIX="$prefix"} \
+    SKARVOLDE_OWN_PREFIX="$scratch/inherited" bash -c '
     source "$0"
     printf "prefix=%s\nserver=server-%x-%x\nxvfb=%s\n" "$WINEPREFIX" \
       $(stat -L -c "%d %i" "$WINEPREFIX") "${SKARVOLDE_XVFB_PID:-}"' "$script" | cat)
@@ -35,6 +39,7 @@ while IFS='|' read -r current prefix before after; do
   xvfb=$(sed -n 's/^xvfb=//p' <<<"$report")
   [ -n "$xvfb" ] || fail "no Xvfb started without a display"
   [ -n "$xvfb" ] && kill -0 "$xvfb" 2>/dev/null && fail "Xvfb $xvfb still running"
+  [ -d "$scratch/inherited" ] || fail "an inherited SKARVOLDE_OWN_PREFIX was removed"
   running=$(server_pids "$folder")
   if [ "$after" = yes ]; then
     [ -n "$running" ] || fail "the server that was running before is gone"
