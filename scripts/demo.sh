@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The main job: builds the Linux plug-in and its tools, makes the synthetic sample library once,
-# puts the demo riff patterns into its pattern folder and renders the demo riff through the
-# plug-in to a WAV file.
+# puts the demo riff patterns into its pattern folder, installs the plug-in for the user, pointed
+# at that library, and renders the demo riff through the plug-in to a WAV file.
 set -euo pipefail
+
+library="${SKARVOLDE_LIBRARY:-${XDG_DATA_HOME:-$HOME/.local/share}/skarvolde/library}"
+# A relative name means a folder under the caller's own folder.
+case "$library" in /*) ;; *) library="$PWD/$library" ;; esac
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-library="${SKARVOLDE_LIBRARY:-${XDG_DATA_HOME:-$HOME/.local/share}/skarvolde/library}"
 out=build/demo
 jobs=$(nproc)
 
@@ -25,6 +28,8 @@ fi
 mkdir -p "$library/riff_patterns"
 cp build/native/tools/patterns/riff_patterns/*.mid "$library/riff_patterns/"
 echo "--- riff patterns in $library/riff_patterns: $(cd "$library/riff_patterns" && ls *.mid | tr '\n' ' ')"
+
+bash scripts/install.sh build/native/plugin/SkarvoldeGuitar.so "$library"
 
 mkdir -p "$out"
 csvmidi tools/patterns/demo.csv "$out/demo.mid"

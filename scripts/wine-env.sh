@@ -1,16 +1,35 @@
-# Sourced by the scripts: a private wine prefix for this run, started once, and an X display for
-# the editor's windows (a private Xvfb when no display is set), both gone when the run ends.
+# Sourced by the scripts: a wine prefix for this run (a private one unless WINEPREFIX names the
+# user's own), its server started once, and an X display for the editor's windows (a private Xvfb
+# when no display is set). Whatever this starts ends with the run; a server that was already
+# running for the user's prefix is left as it was.
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# What the cleanup ends and removes: only what this run records here, never an inherited value.
+SKARVOLDE_OWN_PREFIX=
+SKARVOLDE_SERVER_PREFIX=
+SKARVOLDE_XVFB_PID=
+
+# Whether a wineserver serves the prefix $1: the server works in a folder named after the
+# prefix's device and inode.
+skarvolde_prefix_has_server() {
+  [ -d "$1" ] || return 1
+  local folder
+  folder=$(printf 'server-%x-%x' $(stat -L -c '%d %i' "$1"))
+  [ -n "$(find /proc -mindepth 2 -maxdepth 2 -name cwd -lname "*/$folder" 2>/dev/null)" ]
+}
 
 skarvolde_cleanup() {
+  if [ -n "${SKARVOLDE_SERVER_PREFIX:-}" ]; then
+    WINEPREFIX="$SKARVOLDE_SERVER_PREFIX" wineserver -k >/dev/null 2>&1 || true
+    # The server writes its registry as it goes.
+    WINEPREFIX="$SKARVOLDE_SERVER_PREFIX" wineserver -w >/dev/null 2>&1 || true
+  fi
   if [ -n "${SKARVOLDE_OWN_PREFIX:-}" ]; then
-    wineserver -k >/dev/null 2>&1 || true
-    wineserver -w >/dev/null 2>&1 || true # the server writes its registry as it goes
     rm -rf "$SKARVOLDE_OWN_PREFIX"
   fi
   if [ -n "${SKARVOLDE_XVFB_PID:-}" ]; then
     kill "$SKARVOLDE_XVFB_PID" >/dev/null 2>&1 || true
+    wait "$SKARVOLDE_XVFB_PID" 2>/dev/null || true
   fi
 }
 
@@ -39,10 +58,15 @@ if [ -z "${WINEPREFIX:-}" ]; then
   SKARVOLDE_OWN_PREFIX="$WINEPREFIX"
 fi
 trap skarvolde_cleanup EXIT
+if ! skarvolde_prefix_has_server "$WINEPREFIX"; then
+  SKARVOLDE_SERVER_PREFIX="$WINEPREFIX"
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
   # Xvfb runs no window manager: unmanaged windows spare each hidden window wine's wait for one.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 fi
-# One server for every test program of the run.
-wineserver -p >/dev/null 2>&1 || true
+if [ -n "${SKARVOLDE_SERVER_PREFIX:-}" ]; then
+  # One server for every test program of the run.
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+fi
