@@ -38,7 +38,7 @@ public:
     void open() { closed.store(false, std::memory_order_seq_cst); }
 
 private:
-    // About a millisecond of spinning, the time a user such as an audio block stays inside.
+    // A few milliseconds of spinning at most, about as long as an audio block stays inside.
     static constexpr long kSpinsBeforeYield = 1000000;
     std::atomic<int> users{0};
     std::atomic<bool> closed{false};

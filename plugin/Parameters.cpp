@@ -62,8 +62,7 @@ int32_t SkarvoldeGuitar::soundSwitch(int32_t index) {
 void SkarvoldeGuitar::setParameter(int32_t index, float value) {
     // A host restores a saved project before it resumes the instrument: the parameters are kept
     // while suspended, only the editor refresh's status values are not.
-    const bool suspendedNow = relaxedLoad(suspended);
-    if (gui == nullptr || (suspendedNow && !isParameter(index))) {
+    if (gui == nullptr || (relaxedLoad(suspended) && !isParameter(index))) {
         return;
     }
     if (isParameter(index)) {
