@@ -10,6 +10,11 @@
 class UseGate {
 public:
     bool enter() {
+        // A user that finds the gate closed goes without touching the count, so that a thread
+        // calling again and again keeps no replacing thread from seeing it at 0.
+        if (closed.load(std::memory_order_seq_cst)) {
+            return false;
+        }
         users.fetch_add(1, std::memory_order_seq_cst);
         if (closed.load(std::memory_order_seq_cst)) {
             users.fetch_sub(1, std::memory_order_seq_cst);
@@ -19,16 +24,22 @@ public:
     }
     void leave() { users.fetch_sub(1, std::memory_order_seq_cst); }
 
-    // Called by the replacing thread only, never from inside the gate.
+    // Called by the replacing thread only, never from inside the gate. It spins before it yields:
+    // a yield can give the processor away for a whole time slice, and every user that comes
+    // meanwhile finds the gate closed.
     void close() {
         closed.store(true, std::memory_order_seq_cst);
-        while (users.load(std::memory_order_seq_cst) != 0) {
-            std::this_thread::yield();
+        for (long spins = 0; users.load(std::memory_order_seq_cst) != 0; ++spins) {
+            if (spins > kSpinsBeforeYield) {
+                std::this_thread::yield();
+            }
         }
     }
     void open() { closed.store(false, std::memory_order_seq_cst); }
 
 private:
+    // A few milliseconds of spinning at most, about as long as an audio block stays inside.
+    static constexpr long kSpinsBeforeYield = 1000000;
     std::atomic<int> users{0};
     std::atomic<bool> closed{false};
 };

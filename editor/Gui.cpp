@@ -158,8 +158,9 @@ bool Gui::open(void* parentWindow) {
     releaseObjects();
     setEditorRect();
     buildViews(parentWindow);
-    AEffGUIEditor::open(parentWindow);
+    // Open before the window is stored: a caller that sees the window open must reach the views.
     gate.open();
+    AEffGUIEditor::open(parentWindow);
 
     for (int index = 0; index < kParameterCount; ++index) {
         setParameter(index, effect->getParameter(index));

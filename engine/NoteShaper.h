@@ -5,8 +5,8 @@
 
 // Per-voice palm-mute low-pass and the release reference of a voice.
 //
-// tone, loFq and hiFq are written by the parameter push on whatever thread sets a parameter
-// while the renderer reads them once per sample; each is one 32-bit value.
+// tone, loFq and hiFq are written by the parameter push, which the instrument runs on the audio
+// thread between blocks, while the renderer reads them once per sample.
 struct NoteShaper {
     float tone = 0.0f; // Attack: start cutoff and fall above 280 Hz
     float loFq = 0.0f; // Lo FQ: cutoff fall below 150 Hz

@@ -15,7 +15,8 @@ namespace {
 constexpr uint32_t kIdleSilenceMs = 30000;
 constexpr uint32_t kIdlePurgeMs = 45000;
 constexpr double kOutputScale = 0x1p-15;
-// Samples rendered at a time between queued events; parameter changes take effect per run.
+// Samples rendered at a time between queued events; the switches, Dynamics and Room are read
+// per run, the engine's values per block.
 constexpr int32_t kRunLength = 256;
 
 void writeSilence(float* left, float* right, int32_t sampleFrames) {
@@ -48,6 +49,7 @@ void SkarvoldeGuitar::processBlock(float** outputs, int32_t sampleFrames) {
         writeSilence(left, right, n);
         return;
     }
+    takeNewValues();
     processInternalMIDI(n);
     const uint32_t idle = os::tickCount() - lastActivityTick;
     if (idle > kIdleSilenceMs) {
@@ -86,14 +88,13 @@ void SkarvoldeGuitar::renderBlock(float* left, float* right, int32_t sampleFrame
         }
         // Nothing reaches the engine from outside until the next queued event is due.
         const int32_t count = std::min(nextEventIndex(first, sampleFrames), first + kRunLength) - first;
-        engine.renderRun(mix, first, count, relaxedLoad(valueOf(kHammer)).whole,
-                         relaxedLoad(valueOf(kPortamentoSwitch)).whole, relaxedLoad(valueOf(kDynamics)).real);
+        engine.renderRun(mix, first, count, soundSwitch(kHammer), soundSwitch(kPortamentoSwitch),
+                         soundValue(kDynamics));
         // Only the engine's own sound counts as activity, not the room's echo of it.
         if (std::any_of(mix, mix + count, [](double x) { return x != 0.0; })) {
             lastActivityTick = os::tickCount();
         }
-        applyOutputChain(equalizer, relaxedLoad(engine.gain), roomDelay, relaxedLoad(valueOf(kRoom)).real,
-                         mix, count);
+        applyOutputChain(equalizer, relaxedLoad(engine.gain), roomDelay, soundValue(kRoom), mix, count);
         for (int32_t k = 0; k < count; ++k) {
             const float out = static_cast<float>(mix[k] * kOutputScale);
             if (left != nullptr) {

@@ -147,9 +147,8 @@ void SkarvoldeGuitar::processMIDI(int32_t sampleIndex) {
             if (velocity > kUnlowered) {
                 velocity -= drawAfterReseed() % 5;
             }
-            master->add(note, velocity, 0, relaxedLoad(valueOf(kThirds)).whole,
-                        relaxedLoad(valueOf(kHammer)).whole, relaxedLoad(valueOf(kPortamentoSwitch)).whole,
-                        relaxedLoad(valueOf(kHuman)).real);
+            master->add(note, velocity, 0, soundSwitch(kThirds), soundSwitch(kHammer),
+                        soundSwitch(kPortamentoSwitch), soundValue(kHuman));
             lastActivityTick = os::tickCount();
         }
         pending.offset = kFreeSlot;

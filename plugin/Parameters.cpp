@@ -3,6 +3,7 @@
 #include "engine/SkarvoldeMaster.h"
 #include "plugin/SkarvoldeGuitar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,15 +47,22 @@ void copyText(char* destination, const char* text, int32_t limit) {
 
 } // namespace
 
-float SkarvoldeGuitar::engineValue(int32_t index) {
-    // The host's value is stored as received, but a value that is not a finite number would stay
-    // in the filter and booster states and keep the instrument silent or broken until a rebuild.
+float SkarvoldeGuitar::soundValue(int32_t index) {
+    // The host's value is stored as received, but one beyond 0..1 would blast through the gains
+    // and stay in the filter, booster and room states, and one that is not a number would keep
+    // the instrument silent or broken until a rebuild.
     const float value = getParameter(index);
-    return std::isfinite(value) ? value : 0.0f;
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
+
+int32_t SkarvoldeGuitar::soundSwitch(int32_t index) {
+    return static_cast<int32_t>(soundValue(index));
 }
 
 void SkarvoldeGuitar::setParameter(int32_t index, float value) {
-    if (relaxedLoad(suspended) || gui == nullptr) {
+    // A host restores a saved project before it resumes the instrument: the parameters are kept
+    // while suspended, only the editor refresh's status values are not.
+    if (gui == nullptr || (relaxedLoad(suspended) && !isParameter(index))) {
         return;
     }
     if (isParameter(index)) {
@@ -71,7 +79,7 @@ void SkarvoldeGuitar::setParameter(int32_t index, float value) {
     } else if (index >= kFirstStatusIndex && index <= kLastStatusIndex) {
         gui->setParameter(index, value);
     }
-    pushEngineValues();
+    valuesChanged();
 }
 
 float SkarvoldeGuitar::getParameter(int32_t index) {
@@ -82,23 +90,30 @@ float SkarvoldeGuitar::getParameter(int32_t index) {
     return kParameters[index].whole ? static_cast<float>(value.whole) : value.real;
 }
 
-void SkarvoldeGuitar::pushEngineValues() {
-    GateUse use(engineGate);
-    if (!use || master == nullptr) {
-        return;
+void SkarvoldeGuitar::valuesChanged() {
+    valuesVersion.fetch_add(1, std::memory_order_release);
+}
+
+void SkarvoldeGuitar::takeNewValues() {
+    const uint32_t version = valuesVersion.load(std::memory_order_acquire);
+    if (version != engineValuesVersion) {
+        engineValuesVersion = version;
+        pushEngineValues(*master);
     }
-    SkarvoldeMaster& engine = *master;
-    relaxedStore(engine.release, static_cast<double>(engineValue(kRelease)));
-    relaxedStore(engine.strum, static_cast<double>(engineValue(kStrum)));
-    relaxedStore(engine.portamento, static_cast<double>(engineValue(kPortamentoTime)));
+}
+
+void SkarvoldeGuitar::pushEngineValues(SkarvoldeMaster& engine) {
+    relaxedStore(engine.release, static_cast<double>(soundValue(kRelease)));
+    relaxedStore(engine.strum, static_cast<double>(soundValue(kStrum)));
+    relaxedStore(engine.portamento, static_cast<double>(soundValue(kPortamentoTime)));
     EqState& bands = *engine.equalizer->bands;
-    relaxedStore(bands.lowGain, static_cast<double>(engineValue(kLow)));
-    relaxedStore(bands.midGain, static_cast<double>(engineValue(kMid)));
-    relaxedStore(bands.highGain, static_cast<double>(engineValue(kHigh)));
-    const float attack = engineValue(kAttack);
-    const float loFq = engineValue(kLoFq);
-    const float hiFq = engineValue(kHiFq);
-    relaxedStore(engine.gain, engineValue(kGain));
+    relaxedStore(bands.lowGain, static_cast<double>(soundValue(kLow)));
+    relaxedStore(bands.midGain, static_cast<double>(soundValue(kMid)));
+    relaxedStore(bands.highGain, static_cast<double>(soundValue(kHigh)));
+    const float attack = soundValue(kAttack);
+    const float loFq = soundValue(kLoFq);
+    const float hiFq = soundValue(kHiFq);
+    relaxedStore(engine.gain, soundValue(kGain));
     relaxedStore(engine.attack, attack);
     relaxedStore(engine.loFq, loFq);
     relaxedStore(engine.hiFq, hiFq);
@@ -110,7 +125,8 @@ void SkarvoldeGuitar::pushEngineValues() {
 }
 
 void SkarvoldeGuitar::setProgram(int32_t program) {
-    if (relaxedLoad(suspended) || program < 0 || program >= kProgramCount) {
+    // Like the parameters, a program restored before the resume is kept.
+    if (program < 0 || program >= kProgramCount) {
         return;
     }
     applyProgram(program);
@@ -122,7 +138,7 @@ void SkarvoldeGuitar::applyProgram(int32_t program) {
         relaxedStore(values[slot], relaxedLoad(programs[program].values[slot]));
     }
     // The editor is not told: its refresh brings the controls up to date.
-    pushEngineValues();
+    valuesChanged();
 }
 
 void SkarvoldeGuitar::setProgramName(char* name) {

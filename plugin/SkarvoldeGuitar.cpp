@@ -61,16 +61,24 @@ void SkarvoldeGuitar::initProcess() {
         gui->setStateObject(&state);
     }
     if (master == nullptr && masterMissing && getSampleRate() > 0.0f) {
-        buildEngine(getSampleRate());
+        installEngine(new SkarvoldeMaster(getSampleRate(), &state));
         eventQueue = new PendingEvent[queueCapacity];
         pendingCount = 0;
     }
     canProcessReplacing(true);
 }
 
-void SkarvoldeGuitar::buildEngine(float rate) {
-    master = new SkarvoldeMaster(rate, &state);
+SkarvoldeMaster* SkarvoldeGuitar::installEngine(SkarvoldeMaster* fresh) {
+    engineGate.close();
+    // Values set until here are pushed now, later ones by the audio thread.
+    const uint32_t version = valuesVersion.load(std::memory_order_acquire);
+    pushEngineValues(*fresh);
+    engineValuesVersion = version;
+    SkarvoldeMaster* replaced = master;
+    master = fresh;
     masterMissing = false;
+    engineGate.open();
+    return replaced;
 }
 
 void SkarvoldeGuitar::tearDownEngine() {
@@ -90,11 +98,15 @@ void SkarvoldeGuitar::resume() {
 }
 
 void SkarvoldeGuitar::setSampleRate(float rate) {
-    engineGate.close();
-    tearDownEngine();
-    buildEngine(rate);
+    // The comparison is false for a rate that is not a number.
+    if (!(rate >= kLowestSampleRate && rate <= kHighestSampleRate)) {
+        return;
+    }
+    std::lock_guard<std::mutex> rebuilding(rebuildLock);
+    // The new engine reads its samples while the blocks go on with the old one, which is torn down
+    // once no block uses it.
+    delete installEngine(new SkarvoldeMaster(rate, &state));
     AudioEffectX::setSampleRate(rate);
-    engineGate.open();
 }
 
 void SkarvoldeGuitar::setBlockSize(int32_t size) {

@@ -8,7 +8,9 @@
 #include "plugin/SkarvoldeGuitarProgram.h"
 #include "plugin/cwaveguide.h"
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class Gui;
 class MIDITrack;
@@ -16,6 +18,9 @@ class SkarvoldeMaster;
 
 constexpr int32_t kUniqueId = 0x722A7133; // 'r*q3'
 constexpr int32_t kQueueCapacity = 16;
+// The sample rates the instrument accepts, in Hz; setSampleRate refuses any other.
+constexpr float kLowestSampleRate = 22050.0f;
+constexpr float kHighestSampleRate = 384000.0f;
 
 // The controller curve of controllers 1, 2 and 5: 0 for value 0 up to 0.999995 for 127.
 float kCcCurve(int value);
@@ -46,7 +51,8 @@ public:
 
     void suspend() override;
     void resume() override;
-    // Tears the engine down and builds it again at the new rate, also when it is unchanged.
+    // Builds a new engine at the new rate, also when it is unchanged, and puts it in place of the
+    // old one; a rate outside the accepted range is refused and changes nothing.
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
@@ -113,13 +119,23 @@ private:
     void clearQueue();
     // The body of setProgram, also run by the constructor before any engine exists.
     void applyProgram(int32_t program);
-    // Copies the current values into the live engine and its voices.
-    void pushEngineValues();
-    // A parameter's value as the engine gets it: a value that is not finite counts as 0.
-    float engineValue(int32_t index);
+    // Tells the audio thread that values changed: the engine takes them at the next block.
+    void valuesChanged();
+    // On the audio thread at the start of a block: the live engine takes the values changed since
+    // its last push, so that only this thread writes into the engine it renders with.
+    void takeNewValues();
+    // Copies the current values into an engine and its voices.
+    void pushEngineValues(SkarvoldeMaster& engine);
+    // A parameter's value as the engine, the output chain and the note logic get it: held within
+    // 0..1, and 0 for a value that is not a number.
+    float soundValue(int32_t index);
+    // A switch parameter's whole number as the sound gets it, 0 or 1.
+    int32_t soundSwitch(int32_t index);
     // The entry of values that holds a parameter.
     ParameterValue& valueOf(int index) { return values[kParameters[index].slot]; }
-    void buildEngine(float rate);
+    // Puts a new engine in place of the live one, with the instrument's values, between two
+    // blocks; answers the engine it replaced.
+    SkarvoldeMaster* installEngine(SkarvoldeMaster* fresh);
     void tearDownEngine();
 
     // A filter's value as the editor's button takes it; the editor writes the field.
@@ -137,6 +153,12 @@ private:
     // The name of the pattern loaded last; the editor's loadedPatternName points here.
     char loadedPattern[kPatternNameSize] = {};
 
-    // Keeps blocks and engine pushes away from a rebuild on another thread.
+    // Keeps blocks away from the moment an engine is replaced on another thread.
     UseGate engineGate;
+    // One rebuild at a time, whichever threads a host calls setSampleRate from.
+    std::mutex rebuildLock;
+    // Counts the changes of values; the audio thread pushes when it differs from the count its
+    // engine holds.
+    std::atomic<uint32_t> valuesVersion{0};
+    uint32_t engineValuesVersion = 0;
 };

@@ -123,7 +123,9 @@ TEST_F(PluginBinary, NewInstanceIsSilentSuspendedAndResumed) {
     host::dispatch(effect, vst::kPlugSetSampleRate, 0, 0, nullptr, 48000.0f);
     host::dispatch(effect, vst::kPlugSetBlockSize, 0, 256);
     host::dispatch(effect, vst::kPlugMainsChanged, 0, 1);
-    EXPECT_TRUE(silent(effect, 256, 1e-20f));
+    // Only the equaliser's guard against denormal numbers, which the unequal band gains of the
+    // defaults let through, far below anything audible.
+    EXPECT_TRUE(silent(effect, 256, 1e-12f));
     host::dispatch(effect, vst::kPlugMainsChanged, 0, 0);
     host::closeInstance(effect);
 }
@@ -221,9 +223,10 @@ TEST_F(PluginBinary, HostSeesTheSixteenParametersNamedLabelledDisplayedAndAutoma
         EXPECT_EQ(host::textOf(effect, vst::kPlugGetParamLabel, index), c.label) << index;
         EXPECT_EQ(host::textOf(effect, vst::kPlugGetParamDisplay, index), c.shown) << index;
         EXPECT_EQ(host::dispatch(effect, vst::kPlugCanBeAutomated, index), 1) << index;
-        const float before = effect->getParameter(effect, index);
-        effect->setParameter(effect, index, c.set); // suspended: ignored
-        EXPECT_EQ(effect->getParameter(effect, index), before) << index;
+        // Suspended, as a host restoring a project sets them: kept and shown.
+        effect->setParameter(effect, index, c.set);
+        EXPECT_EQ(effect->getParameter(effect, index), c.read) << index;
+        EXPECT_EQ(host::textOf(effect, vst::kPlugGetParamDisplay, index), c.shownAfter) << index;
     }
     EXPECT_EQ(host::dispatch(effect, vst::kPlugCanBeAutomated, 16), 0);
     host::dispatch(effect, vst::kPlugMainsChanged, 0, 1);

@@ -72,3 +72,46 @@ TEST(EditorThreads, AudioThreadCallsWhileTheWindowOpensAndCloses) {
     EXPECT_EQ(VSTGUI::CBaseObject::liveObjects(), liveBefore);
     HostLog::taken();
 }
+
+// The instrument's refresh pushes the category filters once it sees the window open, and counts
+// them as shown: from the moment the window counts as open, the editor takes what it is sent.
+TEST(EditorThreads, AWindowThatCountsAsOpenTakesTheFirstValueSentToIt) {
+    auto* effect = new EchoEffect;
+    Gui* gui = effect->gui;
+    TestParent parent;
+    std::atomic<int> cycle{-1};
+    std::atomic<int> answered{-1};
+    std::atomic<bool> running{true};
+    std::atomic<int> lost{0};
+
+    std::thread audio([&] {
+        int seen = -1;
+        while (running.load()) {
+            const int now = cycle.load();
+            if (now == seen || !gui->isOpen()) {
+                continue;
+            }
+            seen = now;
+            gui->setParameter(kTagMetal, 1.0f);
+            if (gui->getParameter(kTagMetal) != 1.0f) {
+                lost.fetch_add(1);
+            }
+            answered.store(now);
+        }
+    });
+
+    constexpr int kCycles = 300;
+    for (int n = 0; n < kCycles; ++n) {
+        cycle.store(n);
+        ASSERT_TRUE(gui->open(parent.window()));
+        while (answered.load() != n) {
+            std::this_thread::yield();
+        }
+        gui->close();
+    }
+    running.store(false);
+    audio.join();
+    delete effect;
+    EXPECT_EQ(lost.load(), 0) << "of " << kCycles << " openings";
+    HostLog::taken();
+}

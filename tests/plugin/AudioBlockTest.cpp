@@ -295,8 +295,8 @@ TEST_F(AudioBlock, EngineRebuildRestartsEqualiserAndDistortionButKeepsTheRoom) {
         EXPECT_EQ(after.bands->highPoles[k], 0.0);
     }
     EXPECT_EQ(after.bands->history[0], 0.0);
-    EXPECT_EQ(after.bands->midGain, 1.0); // nothing pushed yet, although Mid is 0.85
-    EXPECT_EQ(instrument->master->gain, 0.0f);
+    EXPECT_EQ(after.bands->midGain, static_cast<double>(0.85f)); // the new engine holds the values
+    EXPECT_EQ(instrument->master->gain, 1.0f);
     EXPECT_EQ(std::memcmp(room->buffer, instrument->roomDelay.buffer, sizeof room->buffer), 0);
     EXPECT_EQ(instrument->roomDelay.writeIndex, room->writeIndex);
 }

@@ -492,6 +492,9 @@ Result renderBlocks(const Scenario& scenario) {
     instrument->setParameter(kPortamentoSwitch, 1.0f);
     instrument->setParameter(kHammer, scenario.hammer ? 1.0f : 0.0f);
     instrument->setParameter(kHuman, 0.3f);
+    // An empty block hands the values to the engine before the voices are set up, as the first
+    // block of a host would before its notes start.
+    instrument->processReplacing(nullptr, nullptr, 0);
     SkarvoldeMaster& engine = *instrument->master;
     engine.pitchBend = s.bend;
     auto sources = std::make_unique<Sources>();

@@ -3,7 +3,9 @@
 #include "platform/os/Clock.h"
 #include "plugin/SkarvoldeGuitar.h"
 #include "tests/support/TestVoices.h"
+#include "tools/vsthost/EventList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -46,6 +48,8 @@ protected:
         return buffer;
     }
     std::string display(int index) { return text(&SkarvoldeGuitar::getParameterDisplay, index); }
+    // An empty block: the engine takes the values changed since the last one.
+    void nextBlock() { instrument->processReplacing(nullptr, nullptr, 0); }
 
     std::unique_ptr<SkarvoldeGuitar> instrument;
     RecordingGui* editor = nullptr;
@@ -89,10 +93,12 @@ TEST_F(Parameters, SwitchKeepsTheWholeNumberWhileTheEditorGetsTheValueAsSent) {
     EXPECT_EQ(display(kThirds), "1");
 }
 
-TEST_F(Parameters, GainGoesToSlotFourAndToTheEngine) {
+TEST_F(Parameters, GainGoesToSlotFourAndToTheEngineAtTheNextBlock) {
     instrument->setParameter(kGain, 0.5f);
     EXPECT_EQ(instrument->values[4].real, 0.5f);
     EXPECT_EQ(instrument->programs[0].values[4].real, 0.5f);
+    EXPECT_EQ(instrument->master->gain, 0.0f) << "only the audio thread writes into the engine";
+    nextBlock();
     EXPECT_EQ(instrument->master->gain, 0.5f);
     EXPECT_EQ(instrument->getParameter(kGain), 0.5f);
     EXPECT_EQ(display(kGain), "50");
@@ -100,9 +106,8 @@ TEST_F(Parameters, GainGoesToSlotFourAndToTheEngine) {
 
 TEST_F(Parameters, EveryAcceptedChangePushesAllEngineValues) {
     SkarvoldeMaster& engine = *instrument->master;
-    EXPECT_EQ(engine.release, 0.0); // a new engine keeps its own values until a change
-    EXPECT_EQ(instrument->getParameter(kRelease), 0.42f);
     instrument->setParameter(kHiFq, 0.3f);
+    nextBlock();
     EXPECT_EQ(engine.release, static_cast<double>(0.42f));
     EXPECT_EQ(engine.strum, static_cast<double>(0.15f));
     EXPECT_EQ(engine.portamento, static_cast<double>(0.35f));
@@ -126,6 +131,7 @@ TEST_F(Parameters, OtherIndicesStoreNothingButStillPush) {
     for (int index : {106, 108, 44, -1, 16, 99, 105}) {
         instrument->master->release = 0.0;
         instrument->setParameter(index, 1.0f);
+        nextBlock();
         EXPECT_EQ(std::memcmp(before, instrument->values, sizeof before), 0) << index;
         EXPECT_EQ(instrument->master->release, static_cast<double>(0.42f)) << index;
     }
@@ -138,19 +144,36 @@ TEST_F(Parameters, OtherIndicesStoreNothingButStillPush) {
     EXPECT_EQ(std::memcmp(before, instrument->values, sizeof before), 0);
 }
 
-TEST_F(Parameters, NothingChangesWhileSuspended) {
+TEST_F(Parameters, ParametersSetWhileSuspendedAreKeptAndPlayFromTheResume) {
     instrument->suspend();
-    instrument->setParameter(kHigh, 0.5f);
-    instrument->setParameter(101, 1.0f);
-    instrument->setProgram(3);
-    EXPECT_EQ(instrument->getParameter(kHigh), 1.0f);
-    EXPECT_EQ(instrument->master->release, 0.0);
-    EXPECT_TRUE(editor->received.empty());
-    EXPECT_EQ(instrument->getProgram(), 0);
+    instrument->setParameter(kGain, 0.75f);
+    instrument->setParameter(kRoom, 0.5f);
+    instrument->setParameter(kHigh, 0.25f);
+    for (int status = 100; status <= 111; ++status) {
+        instrument->setParameter(status, 1.0f);
+    }
+    EXPECT_EQ(instrument->getParameter(kGain), 0.75f);
+    EXPECT_EQ(instrument->getParameter(kRoom), 0.5f);
+    EXPECT_EQ(instrument->programs[0].values[kParameters[kHigh].slot].real, 0.25f);
+    EXPECT_EQ(display(kGain), "75");
+    EXPECT_EQ(display(kRoom), "50");
+    const std::vector<std::pair<int, float>> shown = {{kGain, 0.75f}, {kRoom, 0.5f}, {kHigh, 0.25f}};
+    EXPECT_EQ(editor->received, shown) << "no status value while suspended";
     instrument->resume();
-    instrument->setParameter(kHigh, 0.5f);
-    EXPECT_EQ(instrument->getParameter(kHigh), 0.5f);
-    EXPECT_EQ(instrument->master->equalizer->bands->highGain, 0.5);
+    nextBlock();
+    EXPECT_EQ(instrument->master->gain, 0.75f);
+    EXPECT_EQ(instrument->master->equalizer->bands->highGain, 0.25);
+}
+
+TEST_F(Parameters, ProgramSetWhileSuspendedIsKept) {
+    instrument->programs[3].values[kParameters[kRelease].slot].real = 0.9f;
+    instrument->suspend();
+    instrument->setProgram(3);
+    EXPECT_EQ(instrument->getProgram(), 3);
+    EXPECT_EQ(instrument->getParameter(kRelease), 0.9f);
+    instrument->resume();
+    nextBlock();
+    EXPECT_EQ(instrument->master->release, static_cast<double>(0.9f));
 }
 
 TEST_F(Parameters, SetProgramCopiesItsValuesAndPushes) {
@@ -160,6 +183,7 @@ TEST_F(Parameters, SetProgramCopiesItsValuesAndPushes) {
     EXPECT_EQ(instrument->getProgram(), 3);
     EXPECT_EQ(instrument->getParameter(kRelease), 0.9f);
     EXPECT_EQ(instrument->getParameter(kHammer), 1.0f);
+    nextBlock();
     EXPECT_EQ(instrument->master->release, static_cast<double>(0.9f));
     EXPECT_TRUE(editor->received.empty());
     instrument->setParameter(kStrum, 0.6f);
@@ -250,6 +274,7 @@ TEST_F(Parameters, ValuesThatAreNotNumbersReachTheEngineAsZeroAndLeaveNoTrace) {
     for (int index : {kAttack, kLoFq, kHiFq, kLow, kMid, kHigh, kGain, kRelease}) {
         instrument->setParameter(index, nan);
     }
+    nextBlock();
     EXPECT_TRUE(std::isnan(instrument->getParameter(kAttack))); // stored as received
     EXPECT_EQ(engine.attack, 0.0f);
     EXPECT_EQ(engine.poly.voices[7].shaper.tone, 0.0f);
@@ -291,4 +316,162 @@ TEST_F(Parameters, ChangesFromAnotherThreadWhileBlocksRenderAndTheEngineIsRebuil
     done = true;
     host.join();
     EXPECT_EQ(left, right);
+}
+
+namespace {
+
+// A resumed instrument on a fixed clock whose every string and palm record plays the test's own
+// recording, and a few bars of notes for it: a held note, a legato step up (hammer-on and glide),
+// a chord with a third above it, a palm noise and releases.
+class Player {
+public:
+    explicit Player(float rate = 44100.0f) : instrument(std::make_unique<SkarvoldeGuitar>(host)) {
+        instrument->resume();
+        if (rate != instrument->getSampleRate()) {
+            instrument->setSampleRate(rate);
+        }
+    }
+    ~Player() { releaseHeads(); }
+
+    // The notes, then blocks of 256 samples until `frames` are rendered.
+    std::vector<float> play(int frames) {
+        attachHeads();
+        struct Note {
+            int time;
+            uint8_t status;
+            uint8_t key;
+            uint8_t velocity;
+        };
+        static const Note kNotes[] = {{0, 0x90, 64, 100},    {300, 0x90, 66, 110},  {1500, 0x80, 66, 0},
+                                      {1501, 0x80, 64, 0},   {2000, 0x90, 40, 120}, {2100, 0x90, 44, 90},
+                                      {3000, 0x90, 19, 100}, {3600, 0x80, 40, 0},   {3601, 0x80, 44, 0}};
+        std::vector<float> out;
+        std::vector<float> left(256), right(256);
+        float* outputs[2] = {left.data(), right.data()};
+        for (int time = 0; time < frames; time += 256) {
+            host::EventList due;
+            for (const Note& note : kNotes) {
+                if (note.time >= time && note.time < time + 256) {
+                    due.add(note.status, note.key, note.velocity, note.time - time);
+                }
+            }
+            instrument->processEvents(due.list());
+            instrument->processReplacing(nullptr, outputs, 256);
+            out.insert(out.end(), left.begin(), left.end());
+        }
+        return out;
+    }
+
+    std::unique_ptr<SkarvoldeGuitar> instrument;
+
+private:
+    void attachHeads() {
+        for (GuitarSample& record : instrument->master->samples) {
+            record.head = source.head.data();
+            record.headFrames = static_cast<int>(source.head.size());
+            record.headMissing = 0;
+        }
+    }
+    // The heads belong to the test.
+    void releaseHeads() {
+        for (GuitarSample& record : instrument->master->samples) {
+            record.head = nullptr;
+            record.headFrames = 0;
+        }
+    }
+
+    testing_support::Recording source{60000, testing_support::rampFrame};
+};
+
+// Instruments on a fixed clock, so that their notes draw the same velocities and delays.
+class ParameterSound : public ::testing::Test {
+protected:
+    void SetUp() override { os::installFakeClock(5000); }
+    void TearDown() override { os::removeFakeClock(); }
+};
+
+// The values an engine holds, as it got them from the instrument.
+void expectEngineHolds(SkarvoldeGuitar& instrument, const float (&expected)[kParameterCount]) {
+    const SkarvoldeMaster& engine = *instrument.master;
+    EXPECT_EQ(engine.release, static_cast<double>(expected[kRelease]));
+    EXPECT_EQ(engine.strum, static_cast<double>(expected[kStrum]));
+    EXPECT_EQ(engine.portamento, static_cast<double>(expected[kPortamentoTime]));
+    EXPECT_EQ(engine.equalizer->bands->lowGain, static_cast<double>(expected[kLow]));
+    EXPECT_EQ(engine.equalizer->bands->midGain, static_cast<double>(expected[kMid]));
+    EXPECT_EQ(engine.equalizer->bands->highGain, static_cast<double>(expected[kHigh]));
+    EXPECT_EQ(engine.gain, expected[kGain]);
+    EXPECT_EQ(engine.attack, expected[kAttack]);
+    EXPECT_EQ(engine.loFq, expected[kLoFq]);
+    EXPECT_EQ(engine.hiFq, expected[kHiFq]);
+    for (const GuitarVoice& voice : engine.poly.voices) {
+        EXPECT_EQ(voice.shaper.tone, expected[kAttack]);
+        EXPECT_EQ(voice.shaper.loFq, expected[kLoFq]);
+        EXPECT_EQ(voice.shaper.hiFq, expected[kHiFq]);
+    }
+}
+
+} // namespace
+
+TEST_F(ParameterSound, EveryEngineHoldsTheInstrumentsValuesBeforeItRenders) {
+    const float defaults[kParameterCount] = {0.42f, 1.0f,  0.85f, 1.0f, 0.08f, 0.22f, 0.2f, 0.0f,
+                                             0.15f, 0.35f, 0.0f,  0.0f, 0.0f,  0.1f,  0.1f, 0.4f};
+    Player player;
+    SkarvoldeGuitar* fresh = player.instrument.get();
+    {
+        SCOPED_TRACE("new instance");
+        expectEngineHolds(*fresh, defaults);
+    }
+    float changed[kParameterCount];
+    std::memcpy(changed, defaults, sizeof changed);
+    changed[kRelease] = 0.9f;
+    changed[kMid] = 0.3f;
+    changed[kHiFq] = 0.7f;
+    for (int index : {kRelease, kMid, kHiFq}) {
+        fresh->setParameter(index, changed[index]);
+    }
+    for (float rate : {48000.0f, 44100.0f, 96000.0f}) {
+        SCOPED_TRACE(rate);
+        fresh->setSampleRate(rate);
+        expectEngineHolds(*fresh, changed);
+    }
+}
+
+TEST_F(ParameterSound, ANewOrRebuiltEngineReleasesAtTheInstrumentsRelease) {
+    // The release tail of a fresh instance and of one rebuilt at another rate sounds as the same
+    // instance with Release set to its own value by hand.
+    for (float rate : {44100.0f, 48000.0f}) {
+        SCOPED_TRACE(rate);
+        Player untouched(rate);
+        Player touched(rate);
+        touched.instrument->setParameter(kRelease, touched.instrument->getParameter(kRelease));
+        const std::vector<float> played = untouched.play(8192);
+        const auto loudest = [](const std::vector<float>& out, std::size_t from) {
+            float peak = 0.0f;
+            for (std::size_t i = from; i < out.size(); ++i) {
+                peak = std::max(peak, std::fabs(out[i]));
+            }
+            return peak;
+        };
+        ASSERT_GT(loudest(played, 7000), 1e-4f) << "the tail still sounds";
+        EXPECT_EQ(played, touched.play(8192));
+    }
+}
+
+TEST_F(ParameterSound, ValuesBeyondTheRangeSoundAsItsNearestEndAndAreStoredAsReceived) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {10.0f, 1000.0f, 1e30f, -5.0f, inf, -inf, std::nanf("")};
+    for (int index = 0; index < kParameterCount; ++index) {
+        for (float value : values) {
+            SCOPED_TRACE(testing::Message() << "index " << index << " value " << value);
+            Player hostile;
+            Player held;
+            hostile.instrument->setParameter(index, value);
+            const float stored = hostile.instrument->getParameter(index);
+            if (!kParameters[index].whole) {
+                EXPECT_EQ(std::memcmp(&stored, &value, sizeof value), 0);
+            }
+            held.instrument->setParameter(index, std::isnan(stored) ? 0.0f : std::clamp(stored, 0.0f, 1.0f));
+            EXPECT_EQ(hostile.play(6144), held.play(6144));
+        }
+    }
 }

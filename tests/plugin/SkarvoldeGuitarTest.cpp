@@ -2,9 +2,14 @@
 
 #include "editor/Gui.h"
 #include "engine/SkarvoldeMaster.h"
+#include "platform/os/Clock.h"
+#include "tests/support/TestVoices.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -186,4 +191,47 @@ TEST(SkarvoldeGuitar, WithoutHostCallbackNothingIsDeclared) {
     EXPECT_EQ(instrument.getAeffect()->uniqueID, 0);
     EXPECT_NE(instrument.master, nullptr);
     EXPECT_TRUE(instrument.suspended);
+}
+
+TEST(SkarvoldeGuitar, RatesOutsideTheAcceptedRangeAreRefusedAndKeepRateEngineAndSound) {
+    struct Case {
+        float rate;
+        bool accepted;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{0.0f, false},     {-44100.0f, false}, {std::nanf(""), false}, {inf, false},
+                          {-inf, false},     {1e30f, false},     {8000.0f, false},       {11025.0f, false},
+                          {22049.0f, false}, {22050.0f, true},   {384000.0f, true},      {384001.0f, false}};
+    os::installFakeClock(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        // Two instruments playing alike at 48000 Hz; one of them is asked for the rate.
+        std::unique_ptr<SkarvoldeGuitar> pair[2] = {makeInstrument(), makeInstrument()};
+        testing_support::Recording source(40000, testing_support::rampFrame);
+        for (auto& instrument : pair) {
+            instrument->resume();
+            instrument->setSampleRate(48000.0f);
+            testing_support::startVoice(*instrument->master, 0, kVoiceSoloNote, -1, 120.0, &source);
+        }
+        SkarvoldeMaster* engine = pair[0]->master;
+        pair[0]->setSampleRate(c.rate);
+        if (c.accepted) {
+            EXPECT_NE(pair[0]->master, engine);
+            EXPECT_EQ(pair[0]->getSampleRate(), c.rate);
+            EXPECT_EQ(pair[0]->master->sampleRate, c.rate);
+            continue;
+        }
+        EXPECT_EQ(pair[0]->master, engine);
+        EXPECT_EQ(pair[0]->getSampleRate(), 48000.0f);
+        std::vector<float> outputs[2];
+        for (int k = 0; k < 2; ++k) {
+            std::vector<float> left(1024), right(1024);
+            float* channels[2] = {left.data(), right.data()};
+            pair[k]->processReplacing(nullptr, channels, 1024);
+            outputs[k] = left;
+        }
+        EXPECT_EQ(outputs[0], outputs[1]);
+        EXPECT_TRUE(std::any_of(outputs[0].begin(), outputs[0].end(), [](float x) { return x != 0.0f; }));
+    }
+    os::removeFakeClock();
 }
