@@ -5,6 +5,7 @@
 #include "plugin/SkarvoldeGuitarProgram.h"
 #include "tests/engine/SampleFolderFixture.h"
 #include "tests/render/AudioChecks.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/SmfWriter.h"
 #include "tools/samplegen/SampleGenerator.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -35,17 +37,34 @@ std::string modulePath() {
     return path;
 }
 
+// The left channel of a stereo IEEE-float WAVE file, found by its chunks; empty for any other.
 std::vector<float> readFloatWav(const std::string& path) {
     std::vector<float> left;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return left;
     }
-    unsigned char header[44];
-    if (std::fread(header, 1, 44, file) == 44 && header[20] == 3 && header[22] == 2) {
-        float frame[2];
-        while (std::fread(frame, sizeof(float), 2, file) == 2) {
-            left.push_back(frame[0]);
+    unsigned char head[12];
+    bool stereoFloat = false;
+    if (std::fread(head, 1, 12, file) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+        std::memcmp(head + 8, "WAVE", 4) == 0) {
+        unsigned char chunk[8];
+        while (std::fread(chunk, 1, 8, file) == 8) {
+            const uint32_t size = littleEndian(chunk + 4, 4);
+            if (std::memcmp(chunk, "data", 4) == 0) {
+                float frame[2];
+                for (uint32_t n = 0; stereoFloat && n < size / 8 && std::fread(frame, 4, 2, file) == 2; ++n) {
+                    left.push_back(frame[0]);
+                }
+                break;
+            }
+            std::vector<unsigned char> body(size + size % 2);
+            if (std::fread(body.data(), 1, body.size(), file) != body.size()) {
+                break;
+            }
+            if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+                stereoFloat = littleEndian(body.data(), 2) == 3 && littleEndian(body.data() + 2, 2) == 2;
+            }
         }
     }
     std::fclose(file);
