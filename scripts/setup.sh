@@ -10,6 +10,7 @@ packages=(
   python3-pil fonts-dejavu-core
   clang
   midicsv
+  sox
 )
 
 missing=()

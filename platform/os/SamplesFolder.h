@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace os {
 
@@ -18,5 +19,8 @@ constexpr std::size_t kSamplesFolderMaxChars = 255;
 // Windows: the instrument's registry value, 32-bit view first. Linux: SKARVOLDE_SAMPLES_FOLDER,
 // else the first line of $XDG_CONFIG_HOME/skarvolde/samples_folder (~/.config when unset).
 void readSamplesFolder(char (&folder)[kSamplesFolderBytes]);
+
+// How a user sets the folder, as one phrase for a message ("set ...").
+std::string samplesFolderSettingHelp();
 
 } // namespace os

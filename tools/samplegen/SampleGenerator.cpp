@@ -18,7 +18,10 @@ namespace samplegen {
 namespace {
 
 constexpr int kOpenStringNotes[6] = {40, 45, 50, 55, 59, 64}; // strings 6 to 1
-constexpr double kPeak = 20000.0;
+// Every recording peaks here, about -10 dBFS: the instrument adds the strings of a chord and
+// raises a loud note above its recording's level, and at this level a three-string chord at
+// velocity 127 still stays more than 1.5 dB below full scale with the distortion off.
+constexpr double kPeak = 10000.0;
 constexpr int kFadeFrames = 4410;
 
 // Noise from a fixed 64-bit generator, so that every platform writes the same files.

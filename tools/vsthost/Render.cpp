@@ -98,12 +98,17 @@ bool writeWav(const std::string& path, const Rendering& audio, float sampleRate,
     const uint32_t frames = static_cast<uint32_t>(audio.left.size());
     const uint32_t bytesPerSample = pcm16 ? 2 : 4;
     const uint32_t dataBytes = frames * 2 * bytesPerSample;
+    // Readers expect a format chunk with its extension size, and a fact chunk, for any format
+    // but plain PCM.
+    const uint32_t formatBytes = pcm16 ? 16 : 18;
+    const uint32_t factBytes = pcm16 ? 0 : 12;
+    const uint32_t headerBytes = 20 + formatBytes + factBytes + 8;
     std::vector<uint8_t> out;
-    out.reserve(44 + dataBytes);
+    out.reserve(headerBytes + dataBytes);
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    putLe(out, 36 + dataBytes, 4);
+    putLe(out, headerBytes - 8 + dataBytes, 4);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    putLe(out, 16, 4);
+    putLe(out, formatBytes, 4);
     putLe(out, pcm16 ? 1 : 3, 2); // PCM or IEEE float
     putLe(out, 2, 2);
     const uint32_t rate = static_cast<uint32_t>(std::lround(sampleRate));
@@ -111,6 +116,12 @@ bool writeWav(const std::string& path, const Rendering& audio, float sampleRate,
     putLe(out, rate * 2 * bytesPerSample, 4);
     putLe(out, 2 * bytesPerSample, 2);
     putLe(out, bytesPerSample * 8, 2);
+    if (!pcm16) {
+        putLe(out, 0, 2); // no extension
+        out.insert(out.end(), {'f', 'a', 'c', 't'});
+        putLe(out, 4, 4);
+        putLe(out, frames, 4);
+    }
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     putLe(out, dataBytes, 4);
     for (uint32_t i = 0; i < frames; ++i) {

@@ -38,7 +38,8 @@ void startProcessing(AEffect* effect, const RenderOptions& options);
 void renderBlock(AEffect* effect, int32_t frames, Rendering& audio);
 void stopProcessing(AEffect* effect);
 
-// Stereo 32-bit float (or 16-bit PCM) RIFF WAVE.
+// Stereo RIFF WAVE: 32-bit float with an 18-byte format chunk and a fact chunk, or with pcm16 plain
+// 16-bit PCM.
 bool writeWav(const std::string& path, const Rendering& audio, float sampleRate, bool pcm16);
 
 } // namespace host

@@ -10,8 +10,10 @@
 //                  [--tempo 120 | --no-time-info] [--param <index>=<value>]... [--pcm16]
 //                              play a Standard MIDI File (format 0 or 1, all tracks, its own tempo
 //                              map) through the plug-in and write the stereo output; prints the
-//                              length, the peak and the real-time factor
+//                              length, the peak and the real-time factor; warns first when the
+//                              samples folder is not set or holds no sample files
 
+#include "tools/vsthost/LibraryNote.h"
 #include "tools/vsthost/MidiFile.h"
 #include "tools/vsthost/Render.h"
 #include "tools/vsthost/VstHost.h"
@@ -114,6 +116,10 @@ int render(int argc, char** argv) {
     if (!song.valid) {
         std::fprintf(stderr, "vsthost: %s: %s\n", midiPath, song.error.c_str());
         return 1;
+    }
+    const std::string note = host::silentLibraryNote();
+    if (!note.empty()) {
+        std::fprintf(stderr, "%s\n", note.c_str());
     }
     host::PluginModule module(pluginPath);
     AEffect* effect = openInstance(module, pluginPath);

@@ -54,4 +54,10 @@ void readSamplesFolder(char (&folder)[kSamplesFolderBytes]) {
     copyIfFits(line, length, folder);
 }
 
+std::string samplesFolderSettingHelp() {
+    const std::string path = settingsFilePath();
+    return "set SKARVOLDE_SAMPLES_FOLDER, or write the folder on the first line of " +
+           (path.empty() ? std::string("~/.config/skarvolde/samples_folder") : path);
+}
+
 } // namespace os

@@ -3,9 +3,12 @@
 #include <cstring>
 #include <windows.h>
 
+#define SAMPLES_FOLDER_KEY "SOFTWARE\\Vantmoor Software\\Skarvolde VSTi\\Retail V1.1.2\\x64"
+#define SAMPLES_FOLDER_VALUE "samples_folder"
+
 namespace {
-const wchar_t kKeyPath[] = L"SOFTWARE\\Vantmoor Software\\Skarvolde VSTi\\Retail V1.1.2\\x64";
-const wchar_t kValueName[] = L"samples_folder";
+const wchar_t kKeyPath[] = L"" SAMPLES_FOLDER_KEY;
+const wchar_t kValueName[] = L"" SAMPLES_FOLDER_VALUE;
 constexpr DWORD kValueUnits = 256;
 } // namespace
 
@@ -30,6 +33,11 @@ void readSamplesFolder(char (&folder)[kSamplesFolderBytes]) {
     for (DWORD i = 0; i < kValueUnits; ++i) {
         folder[i] = static_cast<char>(units[i] & 0xFF);
     }
+}
+
+std::string samplesFolderSettingHelp() {
+    return "set the registry value " SAMPLES_FOLDER_VALUE " under HKEY_LOCAL_MACHINE\\" SAMPLES_FOLDER_KEY
+           " to the folder";
 }
 
 } // namespace os

@@ -69,6 +69,13 @@ TEST_F(RegistryFolder, LengthLimitAndNarrowing) {
     EXPECT_EQ(read(), "C:\\Ax"); // U+0141 keeps its low byte
 }
 
+TEST_F(RegistryFolder, HelpNamesTheRegistryValue) {
+    EXPECT_EQ(
+        os::samplesFolderSettingHelp(),
+        "set the registry value samples_folder under "
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vantmoor Software\\Skarvolde VSTi\\Retail V1.1.2\\x64 to the folder");
+}
+
 #else
 
 #include <cstdlib>
@@ -88,8 +95,13 @@ protected:
         fs::create_directories(config / "skarvolde");
         unsetenv("SKARVOLDE_SAMPLES_FOLDER");
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        const char* home = std::getenv("HOME");
+        savedHome = home != nullptr ? home : "";
     }
-    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
+    void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("HOME", savedHome.c_str(), 1);
+    }
     void writeSetting(const std::string& text) {
         std::ofstream(config / "skarvolde" / "samples_folder", std::ios::binary) << text;
     }
@@ -101,6 +113,7 @@ protected:
     }
     ScratchFolder scratch{"skv_samples_setting"};
     fs::path config;
+    std::string savedHome;
 };
 
 } // namespace
@@ -129,6 +142,23 @@ TEST_F(SettingFolder, LongerThan255CharactersCountsAsNone) {
     EXPECT_EQ(read(), "");
     setenv("SKARVOLDE_SAMPLES_FOLDER", std::string(300, 'y').c_str(), 1);
     EXPECT_EQ(read(), "");
+}
+
+TEST_F(SettingFolder, HelpNamesTheFileThatIsRead) {
+    const std::string lead = "set SKARVOLDE_SAMPLES_FOLDER, or write the folder on the first line of ";
+    for (const bool fromXdg : {true, false}) {
+        SCOPED_TRACE(fromXdg ? "XDG_CONFIG_HOME" : "HOME");
+        if (!fromXdg) {
+            unsetenv("XDG_CONFIG_HOME");
+            setenv("HOME", (config / "home").c_str(), 1);
+        }
+        const std::string help = os::samplesFolderSettingHelp();
+        ASSERT_EQ(help.rfind(lead, 0), 0u) << help;
+        const fs::path file = help.substr(lead.size());
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "/named/by/the/help\n";
+        EXPECT_EQ(read(), "/named/by/the/help");
+    }
 }
 
 #endif

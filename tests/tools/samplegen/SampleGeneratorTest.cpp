@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFolder.h"
 #include <iterator>
 #include <numbers>
@@ -19,23 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<unsigned char> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t le(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
-    uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i) {
-        value = value << 8 | bytes[at + i];
-    }
-    return value;
-}
-
 std::vector<double> frames(const std::vector<unsigned char>& bytes) {
     std::vector<double> out;
     for (std::size_t at = kSampleDataOffset; at + 1 < bytes.size(); at += 2) {
-        out.push_back(static_cast<int16_t>(le(bytes, at, 2)));
+        out.push_back(static_cast<int16_t>(littleEndian(bytes, at, 2)));
     }
     return out;
 }
@@ -109,20 +96,20 @@ TEST_F(SampleGeneratorTest, WritesEveryFileWithItsDataAtByte46) {
 
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const std::vector<unsigned char> bytes = readBytes(file(name));
+        const std::vector<unsigned char> bytes = readFileBytes(file(name));
         ASSERT_GT(bytes.size(), 46u);
         EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
-        EXPECT_EQ(le(bytes, 4, 4), bytes.size() - 8);
+        EXPECT_EQ(littleEndian(bytes, 4, 4), bytes.size() - 8);
         EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVEfmt ", 8), 0);
-        EXPECT_EQ(le(bytes, 16, 4), 18u);    // format chunk size
-        EXPECT_EQ(le(bytes, 20, 2), 1u);     // PCM
-        EXPECT_EQ(le(bytes, 22, 2), 1u);     // mono
-        EXPECT_EQ(le(bytes, 24, 4), 44100u); // frames per second
-        EXPECT_EQ(le(bytes, 28, 4), 88200u); // bytes per second
-        EXPECT_EQ(le(bytes, 32, 2), 2u);     // bytes per frame
-        EXPECT_EQ(le(bytes, 34, 2), 16u);    // bits
+        EXPECT_EQ(littleEndian(bytes, 16, 4), 18u);    // format chunk size
+        EXPECT_EQ(littleEndian(bytes, 20, 2), 1u);     // PCM
+        EXPECT_EQ(littleEndian(bytes, 22, 2), 1u);     // mono
+        EXPECT_EQ(littleEndian(bytes, 24, 4), 44100u); // frames per second
+        EXPECT_EQ(littleEndian(bytes, 28, 4), 88200u); // bytes per second
+        EXPECT_EQ(littleEndian(bytes, 32, 2), 2u);     // bytes per frame
+        EXPECT_EQ(littleEndian(bytes, 34, 2), 16u);    // bits
         EXPECT_EQ(std::memcmp(bytes.data() + 38, "data", 4), 0);
-        EXPECT_EQ(le(bytes, 42, 4), bytes.size() - 46);
+        EXPECT_EQ(littleEndian(bytes, 42, 4), bytes.size() - 46);
     }
 }
 
@@ -140,7 +127,8 @@ TEST_F(SampleGeneratorTest, EachRecordingSoundsThePitchOfItsFret) {
         for (int take = 0; take < kTakeCount; ++take) {
             SCOPED_TRACE(fileName(take, sample));
             const double expected = samplegen::stringFrequency(sample);
-            const double measured = fundamental(frames(readBytes(file(fileName(take, sample)))), expected);
+            const double measured =
+                fundamental(frames(readFileBytes(file(fileName(take, sample)))), expected);
             EXPECT_NEAR(1200.0 * std::log2(measured / expected), 0.0, 0.05); // cents
         }
     }
@@ -150,10 +138,11 @@ TEST_F(SampleGeneratorTest, SameBytesEveryTimeAndTheTakesDiffer) {
     ASSERT_TRUE(samplegen::writeLibrary((root / "second").string()));
     for (const auto& entry : fs::directory_iterator(root / "first" / "so_samp")) {
         SCOPED_TRACE(entry.path().filename().string());
-        EXPECT_EQ(readBytes(entry.path()), readBytes(root / "second" / "so_samp" / entry.path().filename()));
+        EXPECT_EQ(readFileBytes(entry.path()),
+                  readFileBytes(root / "second" / "so_samp" / entry.path().filename()));
     }
-    const std::vector<double> first = frames(readBytes(file("O_G03_1.wav")));
-    const std::vector<double> second = frames(readBytes(file("O_G03_2.wav")));
+    const std::vector<double> first = frames(readFileBytes(file("O_G03_1.wav")));
+    const std::vector<double> second = frames(readFileBytes(file("O_G03_2.wav")));
     double difference = 0.0;
     for (std::size_t n = 0; n < 44100; ++n) {
         difference += std::abs(first[n] - second[n]);

@@ -1,0 +1,75 @@
+cmake_minimum_required(VERSION 3.25)
+# Renders MIDI through vsthost (under EMULATOR when cross-built) into both WAV forms and has sox,
+# a reader of its own, take each file: soxi without a word on its error output, finding two
+# channels, the rate, the encoding and the frames that vsthost reported; sox reading every sample
+# and finding the peak that vsthost reported.
+
+# A decimal with six places in millionths.
+function(millionths text result)
+  if(NOT text MATCHES "^-?([0-9]+)\\.([0-9][0-9][0-9][0-9][0-9][0-9])$")
+    message(FATAL_ERROR "not a decimal with six places: '${text}'")
+  endif()
+  math(EXPR value "${CMAKE_MATCH_1} * 1000000 + 1${CMAKE_MATCH_2} - 1000000")
+  set(${result} ${value} PARENT_SCOPE)
+endfunction()
+
+foreach(form float pcm16)
+  set(wav ${OUT_DIR}/sox_${form}.wav)
+  if(form STREQUAL "pcm16")
+    set(option --pcm16)
+    set(encoding "16-bit Signed Integer PCM")
+    set(tolerance 100) # 16-bit steps, written at 1/32767 and read at 1/32768
+  else()
+    set(option "")
+    set(encoding "32-bit Floating Point PCM")
+    set(tolerance 2) # the last printed place
+  endif()
+  file(REMOVE ${wav})
+  execute_process(COMMAND ${EMULATOR} ${VSTHOST} render ${PLUGIN} ${MIDI} ${wav} --rate 48000 ${option}
+                          --param 11=1 --param 12=1
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out)
+  message(STATUS "${form}: ${out}")
+  if(NOT status EQUAL 0 OR NOT out MATCHES "\\(([0-9]+) frames at 48000 Hz\\)")
+    message(FATAL_ERROR "vsthost render failed (${status})")
+  endif()
+  set(frames ${CMAKE_MATCH_1})
+  if(NOT out MATCHES "peak: ([0-9]+\\.[0-9]+) ")
+    message(FATAL_ERROR "vsthost render printed no peak")
+  endif()
+  millionths(${CMAKE_MATCH_1} peak)
+
+  execute_process(COMMAND ${SOXI} ${wav} RESULT_VARIABLE status OUTPUT_VARIABLE info ERROR_VARIABLE warning)
+  message(STATUS "soxi:${info}${warning}")
+  if(NOT status EQUAL 0 OR NOT warning STREQUAL "")
+    message(FATAL_ERROR "soxi did not read ${wav} without a warning")
+  endif()
+  foreach(line "Channels *: 2\n" "Sample Rate *: 48000\n" "Sample Encoding: ${encoding}\n"
+               "Duration *: [0-9:.]+ = ${frames} samples")
+    if(NOT info MATCHES "${line}")
+      message(FATAL_ERROR "soxi did not find '${line}'")
+    endif()
+  endforeach()
+
+  execute_process(COMMAND ${SOX} ${wav} -n stat RESULT_VARIABLE status ERROR_VARIABLE stat)
+  message(STATUS "sox:\n${stat}")
+  if(NOT status EQUAL 0 OR stat MATCHES "WARN|FAIL")
+    message(FATAL_ERROR "sox did not read ${wav} without a warning")
+  endif()
+  math(EXPR samples "2 * ${frames}")
+  if(NOT stat MATCHES "Samples read: *${samples}\n")
+    message(FATAL_ERROR "sox did not read ${samples} samples")
+  endif()
+  if(NOT stat MATCHES "Maximum amplitude: *-?([0-9.]+)\n.*Minimum amplitude: *-?([0-9.]+)\n")
+    message(FATAL_ERROR "sox gave no amplitudes")
+  endif()
+  set(minimum ${CMAKE_MATCH_2})
+  millionths(${CMAKE_MATCH_1} highest)
+  millionths(${minimum} lowest)
+  if(lowest GREATER highest)
+    set(highest ${lowest})
+  endif()
+  math(EXPR difference "${highest} - ${peak}")
+  if(difference GREATER tolerance OR difference LESS -${tolerance})
+    message(FATAL_ERROR "sox finds the peak at ${highest} millionths, vsthost said ${peak}")
+  endif()
+endforeach()
