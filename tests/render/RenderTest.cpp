@@ -4,6 +4,7 @@
 #include "tools/vsthost/Render.h"
 #include "tests/engine/SampleFolderFixture.h"
 #include "tests/render/AudioChecks.h"
+#include "tests/support/BuiltPlugin.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/SmfWriter.h"
 #include "tools/samplegen/SampleGenerator.h"
@@ -18,17 +19,6 @@
 #include <string>
 
 namespace {
-
-// The module's path as this process sees it: wine maps the Unix root to drive Z.
-std::string modulePath() {
-    std::string path = SKARVOLDE_PLUGIN_PATH;
-#ifdef _WIN32
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-    }
-#endif
-    return path;
-}
 
 std::vector<float> readFloatWav(const std::string& path) {
     std::vector<float> left;
@@ -53,7 +43,7 @@ protected:
         scratch = new ScratchFolder("skv_render");
         ASSERT_TRUE(samplegen::writeLibrary(library().string()));
         setSamplesFolderSetting(library().string());
-        module = new host::PluginModule(modulePath());
+        module = new host::PluginModule(builtPluginPath());
     }
     static void TearDownTestSuite() {
         delete module;
