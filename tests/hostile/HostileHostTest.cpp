@@ -563,7 +563,7 @@ TEST_F(HostileHost, RateAndParameterChangesFromOtherThreadsNeverCatchABlockBetwe
     for (int i = 0; i < 4; ++i) {
         valueSets.push_back(randomValues(random));
     }
-    const int blocks = blocksOf(3.0, 44100.0f) / kSpeedDivisor;
+    const int blocks = blocksOf(3.0, 44100.0f);
     float normalPeak = 0.0f;
     for (const Values& values : valueSets) {
         const Level normal = playLoad(44100.0f, values, {5}, blocks);
