@@ -41,7 +41,9 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // A render may be this much louder or quieter than the normal render it is held against: a note
 // plays one of two takes at random, its velocity is lowered by a random 0 to 4 and the strings of a
 // chord after its root get a random factor of 0.78 to 1.25, so two renders of the same notes differ
-// in peak by up to a factor of about 1.6. The faults this suite looks for are a factor of 3 and more.
+// in peak by up to a factor of about 1.6 (about 2 for a note every few milliseconds, where the
+// louder of two normal renders is the bound). The faults this suite looks for are a factor of 3 and
+// more.
 constexpr float kLoudnessMargin = 2.0f;
 
 // Sanitized builds run several times slower: they get fewer blocks where a row allows it.
@@ -327,7 +329,7 @@ TEST_F(HostileHost, RatesNoHostShouldSendAreRefusedAndTheInstrumentKeepsItsRate)
         {"inf", kInf, Refused},
         {"-inf", -kInf, Refused},
         {"1e30", 1e30f, Refused},
-        {"denormal", 1e-40f, Refused},
+        {"1e-40", 1e-40f, Refused},
         {"8000", 8000.0f, RefusedOrStable},
         {"11025", 11025.0f, RefusedOrStable},
     };
