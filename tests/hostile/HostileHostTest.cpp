@@ -39,14 +39,13 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A render may be this much louder or quieter than the normal render it is held against: a note
-// plays one of two takes at random, its velocity is lowered by a random 0 to 4 and the strings of a
-// chord after its root get a random factor of 0.78 to 1.25, so two renders of the same notes differ
-// in peak by up to a factor of about 1.6 (about 2 for a note every few milliseconds, where the
-// louder of two normal renders is the bound). The faults this suite looks for are a factor of 3 and
-// more.
-constexpr float kLoudnessMargin = 2.0f;
+// plays one of two takes at random and its velocity is lowered by a random 0 to 4, and the strings of
+// a chord after its root get a random factor of 0.78 to 1.25. Two renders of the same single note
+// differ in peak by up to a factor of about 2.3, of a dense load by up to 2 (where the louder of two
+// normal renders is the bound). The faults this suite looks for are a factor of 3 and more.
+constexpr float kLoudnessMargin = 2.5f;
 
-// Sanitized builds run several times slower: they get fewer blocks where a row allows it.
+// Sanitized builds run several times slower: the sweep takes fewer random rates there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kSpeedDivisor = 4;
 #else
@@ -386,8 +385,8 @@ TEST_F(HostileHost, ParameterValuesOutsideTheRangeAreShownAsReceivedAndPlayedHel
         }
     }
     const Values normalValues = defaultValues();
-    const int during = blocksOf(0.3, 44100.0f) / kSpeedDivisor;
-    const int after = blocksOf(0.5, 44100.0f) / kSpeedDivisor;
+    const int during = blocksOf(0.3, 44100.0f);
+    const int after = blocksOf(0.5, 44100.0f);
 
     // One render of a row: the load with the value set, then with the default back; the two
     // stretches measured apart.
@@ -514,7 +513,8 @@ TEST_F(HostileHost, AfterAStormOfQueuedEventsANoteAtOffsetZeroPlays) {
         std::vector<float> audio;
         playProbe(player, probeBlocks, probe, audio);
         EXPECT_TRUE(probe.finite);
-        EXPECT_GT(probe.peak, normal.peak / kLoudnessMargin) << "the probe note plays";
+        // A dropped note leaves the blocks silent.
+        EXPECT_GT(probe.peak, normal.peak / 10.0f) << "the probe note plays";
     }
 }
 
@@ -529,7 +529,8 @@ TEST_F(HostileHost, AnEngineBuiltForANewRatePlaysWithTheInstrumentsValues) {
     const Case cases[] = {
         {"equaliser closed", {{kLow, 0.0f}, {kMid, 0.0f}, {kHigh, 0.0f}}},
         {"full gain", {{kGain, 1.0f}}},
-        {"low band only, long release", {{kMid, 0.0f}, {kHigh, 0.0f}, {kRelease, 1.0f}}},
+        {"every band at a tenth, long release",
+         {{kLow, 0.1f}, {kMid, 0.1f}, {kHigh, 0.1f}, {kRelease, 1.0f}}},
     };
     const int blocks = blocksOf(1.0, 44100.0f);
     for (const Case& c : cases) {
