@@ -1,3 +1,4 @@
+#include "tests/support/BuiltPlugin.h"
 #include "tools/vsthost/VstHost.h"
 
 #include <cmath>
@@ -8,19 +9,9 @@
 
 namespace {
 
-std::string modulePath() {
-    std::string path = SKARVOLDE_PLUGIN_PATH;
-#ifdef _WIN32
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path; // wine maps the Unix root to drive Z
-    }
-#endif
-    return path;
-}
-
 class PluginBinary : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { module = new host::PluginModule(modulePath()); }
+    static void SetUpTestSuite() { module = new host::PluginModule(builtPluginPath()); }
     static void TearDownTestSuite() {
         delete module;
         module = nullptr;

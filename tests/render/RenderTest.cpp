@@ -5,6 +5,7 @@
 #include "plugin/SkarvoldeGuitarProgram.h"
 #include "tests/engine/SampleFolderFixture.h"
 #include "tests/render/AudioChecks.h"
+#include "tests/support/BuiltPlugin.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/SmfWriter.h"
@@ -25,17 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The module's path as this process sees it: wine maps the Unix root to drive Z.
-std::string modulePath() {
-    std::string path = SKARVOLDE_PLUGIN_PATH;
-#ifdef _WIN32
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-    }
-#endif
-    return path;
-}
 
 // The left channel of a stereo IEEE-float WAVE file, found by its chunks; empty for any other.
 std::vector<float> readFloatWav(const std::string& path) {
@@ -77,7 +67,7 @@ protected:
         scratch = new ScratchFolder("skv_render");
         ASSERT_TRUE(samplegen::writeLibrary(library().string()));
         setSamplesFolderSetting(library().string());
-        module = new host::PluginModule(modulePath());
+        module = new host::PluginModule(builtPluginPath());
     }
     static void TearDownTestSuite() {
         delete module;

@@ -3,6 +3,7 @@
 // tempo. The pattern's notes must sound on its beats and start over.
 #include "tests/engine/SampleFolderFixture.h"
 #include "tests/render/AudioChecks.h"
+#include "tests/support/BuiltPlugin.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/SmfWriter.h"
 #include "tools/samplegen/SampleGenerator.h"
@@ -25,10 +26,6 @@ constexpr double kTempo = 120.0;
 // 960 ticks a quarter note at 27.56 samples a tick at 100 beats per minute.
 constexpr double kBeat = 960 * 27.56 * 100.0 / kTempo;
 constexpr int kBeatNotes[] = {76, 79, 83, 86};
-
-std::string modulePath() {
-    return "Z:" + std::string(SKARVOLDE_PLUGIN_PATH); // wine maps the Unix root to drive Z
-}
 
 // Four short single notes, one on each beat of a bar, and a keyswitch that closes the bar, so
 // that the pattern starts over on the next bar.
@@ -93,7 +90,7 @@ protected:
 } // namespace
 
 TEST_F(RiffInTheEditor, TheChosenPatternPlaysOnTheBeatAtTheHostTempoAndStartsOver) {
-    host::PluginModule module(modulePath());
+    host::PluginModule module(builtPluginPath());
     ASSERT_TRUE(module.loaded()) << module.error();
     AEffect* effect = module.createInstance();
     ASSERT_NE(effect, nullptr);
