@@ -3,6 +3,17 @@
 #include <cmath>
 #include <numbers>
 
+// The split of a band edge, 2 sin(pi * edge / rate) for the rate cut to a whole number. Above 1
+// (a rate below six times the edge) the one-pole stages ring and lift the top of the spectrum, a
+// thousandfold at 8 kHz: it is held at 1. A rate that gives no number (not one itself, or below
+// 1) is held the same way and a negative one gives 0; the cut is made in double precision, where
+// every float converts.
+inline double bandSplit(double edge, float sampleRate) {
+    const double split =
+        2.0 * std::sin(std::numbers::pi * (edge / std::trunc(static_cast<double>(sampleRate))));
+    return std::fmax(0.0, std::fmin(split, 1.0));
+}
+
 // State of the output chain's three-band equaliser; the gains are written by the parameter push.
 struct EqState {
     double lowSplit;
@@ -14,10 +25,9 @@ struct EqState {
     double midGain = 1.0;
     double highGain = 1.0;
 
-    // Splits at 1000 Hz and 2600 Hz for the engine's rate cut to a whole number.
+    // Splits at 1000 Hz and 2600 Hz.
     explicit EqState(float sampleRate)
-        : lowSplit(2.0 * std::sin(std::numbers::pi * (1000.0 / static_cast<int>(sampleRate)))),
-          highSplit(2.0 * std::sin(std::numbers::pi * (2600.0 / static_cast<int>(sampleRate)))) {}
+        : lowSplit(bandSplit(1000.0, sampleRate)), highSplit(bandSplit(2600.0, sampleRate)) {}
 };
 
 // The equaliser and distortion state that each engine owns; a rebuilt engine starts afresh.

@@ -58,4 +58,12 @@ inline void NoteShaper::computeCoefficients(float sampleRate) {
     b1 = static_cast<float>((1.0 - static_cast<double>(cc)) * 2.0 * static_cast<double>(a1));
     b2 = static_cast<float>((1.0 - static_cast<double>(rc) + static_cast<double>(cc)) *
                             static_cast<double>(a1));
+    // 1 + b1 + b2 is 4 * a1, which for a cutoff far below the rate is finer than the spacing of
+    // single-precision values near 1 and 2: rounded, it can come out 0 or negative, a pole on or
+    // outside the unit circle. Then b2 is raised to make the sum 2^-24, the smallest it can be.
+    // (b1 lies in -2 to -1 there, where -1 - b1 and the raised b2 are exact.)
+    const float b2Floor = -1.0f - b1;
+    if (b2 <= b2Floor) [[unlikely]] {
+        b2 = b2Floor + 0x1p-24f;
+    }
 }

@@ -1,5 +1,6 @@
 #include "engine/NoteShaper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -78,4 +79,36 @@ TEST(NoteShaper, SetUpWithoutFilterChangesOnlyTheStartLevel) {
     EXPECT_EQ(shaper.startLevel, 1234.5);
     before.startLevel = 1234.5;
     EXPECT_EQ(std::memcmp(&shaper, &before, sizeof shaper), 0);
+}
+
+// Rounded to single precision, the feedback pair of a cutoff far below the rate lost the small
+// sum that keeps its poles inside the unit circle: at 180 and 192 kHz the floor's 3 Hz low-pass
+// grew without bound, at 44.1 and 185 kHz it held a steady input many times over.
+TEST(NoteShaper, LowPassStaysStableAtEveryRateAndCutoff) {
+    constexpr float kRates[] = {22050.0f,  32000.0f,  44100.0f,  48000.0f,  96000.0f,  176400.0f, 180000.0f,
+                                185000.0f, 190000.0f, 192000.0f, 192001.0f, 352800.0f, 384000.0f};
+    for (float rate : kRates) {
+        int unstable = 0;
+        double firstUnstable = 0.0;
+        double largestDcGain = 0.0;
+        for (double cutoff = 3.0; cutoff < 300.0; cutoff += 0.0625) {
+            NoteShaper shaper;
+            shaper.cutoff = cutoff;
+            shaper.computeCoefficients(rate);
+            // Both poles inside the unit circle: the denominator positive at z = 1 and z = -1,
+            // and their product below 1.
+            const double atOne = 1.0 + static_cast<double>(shaper.b1) + shaper.b2;
+            const double atMinusOne = 1.0 - static_cast<double>(shaper.b1) + shaper.b2;
+            if (!(atOne > 0.0 && atMinusOne > 0.0 && std::fabs(shaper.b2) < 1.0f)) {
+                if (unstable++ == 0) {
+                    firstUnstable = cutoff;
+                }
+                continue;
+            }
+            largestDcGain = std::max(largestDcGain, magnitudeAt(shaper, 0.0, rate));
+        }
+        EXPECT_EQ(unstable, 0) << rate << " Hz, first at " << firstUnstable << " Hz";
+        // The rounding still moves the gain at DC; it must not lift a steady input much.
+        EXPECT_LT(largestDcGain, 3.0) << rate << " Hz";
+    }
 }

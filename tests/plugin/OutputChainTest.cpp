@@ -1,7 +1,9 @@
 #include "plugin/OutputChain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -13,6 +15,26 @@ std::unique_ptr<cwaveguide> lineWithSlot(int slot, float value, int w) {
     line->buffer[slot] = value;
     line->writeIndex = w;
     return line;
+}
+
+// The largest output of the equaliser at a rate, with the gains given, over random full-scale
+// input (white, so every band and the top of the spectrum take part).
+double equalizerPeak(float rate, double low, double mid, double high) {
+    Equalizer equalizer(rate);
+    equalizer.bands->lowGain = low;
+    equalizer.bands->midGain = mid;
+    equalizer.bands->highGain = high;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> value(-32768.0, 32768.0);
+    double peak = 0.0;
+    for (int n = 0; n < 20000; ++n) {
+        const double y = equalize(equalizer, value(random));
+        if (!std::isfinite(y)) {
+            return y;
+        }
+        peak = std::max(peak, std::fabs(y));
+    }
+    return peak;
 }
 
 } // namespace
@@ -46,6 +68,40 @@ TEST(Equalizer, GainsActOnTheirBands) {
             y = equalize(equalizer, 1000.0);
         }
         EXPECT_NEAR(y, 1000.0 * test.dcGain, 1e-3) << test.low << " " << test.mid << " " << test.high;
+    }
+}
+
+// At 8 kHz the 2600 Hz split was 1.70, where the four stages lift the top of the spectrum a
+// thousandfold and a lone band blasts; at 11025 Hz it was 1.35. With splits of at most 1 each
+// stage passes no frequency above its input's level, so every mix of gains in 0..1 stays within
+// a few times the input's peak (all gains 1 give the input itself).
+TEST(Equalizer, EveryMixOfGainsStaysNearTheInputLevelAtLowRates) {
+    struct Gains {
+        double low, mid, high;
+    };
+    constexpr Gains kGains[] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}, {1.0, 0.0, 1.0},
+                                {0.0, 1.0, 1.0}, {1.0, 1.0, 0.0}, {0.2, 0.0, 0.9}};
+    for (float rate : {8000.0f, 11025.0f, 16000.0f, 22050.0f, 44100.0f}) {
+        const double input = equalizerPeak(rate, 1.0, 1.0, 1.0);
+        for (const Gains& g : kGains) {
+            EXPECT_LE(equalizerPeak(rate, g.low, g.mid, g.high), 3.0 * input)
+                << rate << " Hz, gains " << g.low << " " << g.mid << " " << g.high;
+        }
+    }
+}
+
+// The rate reaches the splits from any caller; none that is not a rate may make them undefined
+// or unstable, and no conversion of it may be undefined.
+TEST(Equalizer, RatesThatAreNoRatesGiveStableSplits) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    for (float rate : {std::numeric_limits<float>::quiet_NaN(), kInfinity, -kInfinity, 1e30f, -1e30f, 0.0f,
+                       0.5f, -44100.0f, 3e9f}) {
+        const EqState bands(rate);
+        for (double split : {bands.lowSplit, bands.highSplit}) {
+            EXPECT_GE(split, 0.0) << rate;
+            EXPECT_LE(split, 1.0) << rate;
+        }
+        EXPECT_TRUE(std::isfinite(equalizerPeak(rate, 0.3, 1.0, 0.6))) << rate;
     }
 }
 
