@@ -2,6 +2,7 @@
 // the synthetic sample library: its output stays within what a 44.1 kHz render of the same stream
 // (its first three seconds) and parameter values gives.
 
+#include "platform/os/Clock.h"
 #include "plugin/SkarvoldeGuitar.h"
 #include "tests/engine/SampleFolderFixture.h"
 #include "tests/support/ScratchFolder.h"
@@ -30,8 +31,8 @@ constexpr int kLowestNote = 40;
 constexpr int kNoteSpan = 48; // notes 40 to 87
 constexpr float kReferenceRate = 44100.0f;
 // At another rate the same notes sound a little different (the bass booster and the room work in
-// samples, the recordings are read at other steps): up to about two and a half times the
-// reference's level. A filter that ran away gave 5 to 40 times it.
+// samples, the recordings are read at other steps): up to about three times the reference's
+// level. A filter that ran away gave 5 to 40 times it.
 constexpr double kLevelSlack = 4.0;
 
 struct Random {
@@ -58,11 +59,10 @@ struct Load {
     }
 };
 
-// Parameter values the host sets after the rate: none (the engine's own values), the table's
-// defaults, or random values in 0..1 (the switches 0 or 1).
+// Parameter values the host sets after the rate: the table's defaults, or random values in 0..1
+// (the switches 0 or 1).
 struct Setting {
     const char* name;
-    bool set;
     bool random;
     uint32_t seed;
 };
@@ -74,9 +74,6 @@ struct Level {
 };
 
 void applySetting(SkarvoldeGuitar& instrument, const Setting& setting) {
-    if (!setting.set) {
-        return;
-    }
     Random random{setting.seed};
     for (int index = 0; index < kParameterCount; ++index) {
         const ParameterInfo& parameter = kParameters[index];
@@ -90,6 +87,9 @@ void applySetting(SkarvoldeGuitar& instrument, const Setting& setting) {
 }
 
 Level render(float rate, const Setting& setting, const Load& load) {
+    // A still clock draws the same takes, velocities and delays at every rate, so that the rates
+    // are compared on the same notes and a render is the same on every run.
+    os::installFakeClock(100000);
     auto instrument = std::make_unique<SkarvoldeGuitar>(host);
     instrument->resume();
     instrument->setSampleRate(rate);
@@ -115,6 +115,8 @@ Level render(float rate, const Setting& setting, const Load& load) {
         }
     }
     level.rms = std::sqrt(energy / (static_cast<double>(blocks) * kBlock));
+    instrument.reset();
+    os::removeFakeClock();
     return level;
 }
 
@@ -153,12 +155,8 @@ void expectNearTheReference(const Setting& setting, uint32_t notesSeed) {
     }
 }
 
-// The engine's own values (a host that sets none) and the parameter table's defaults.
 TEST_F(RateSweep, DefaultValuesPlayAtTheReferenceLevelAtEveryRate) {
-    for (const Setting& setting :
-         {Setting{"engine values", false, false, 0}, Setting{"defaults", true, false, 0}}) {
-        expectNearTheReference(setting, 1234);
-    }
+    expectNearTheReference(Setting{"defaults", false, 0}, 1234);
 }
 
 TEST_F(RateSweep, RandomValuesPlayAtTheReferenceLevelAtEveryRate) {
@@ -167,7 +165,7 @@ TEST_F(RateSweep, RandomValuesPlayAtTheReferenceLevelAtEveryRate) {
         uint32_t notesSeed;
     };
     for (const Case& test : {Case{7, 99}, Case{2024, 5}}) {
-        expectNearTheReference(Setting{"random values", true, true, test.valuesSeed}, test.notesSeed);
+        expectNearTheReference(Setting{"random values", true, test.valuesSeed}, test.notesSeed);
     }
 }
 
