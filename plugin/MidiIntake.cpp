@@ -13,8 +13,9 @@ constexpr uint8_t kNoteOff = 0x80;
 constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kControlChange = 0xB0;
 constexpr uint8_t kPitchBend = 0xE0;
-constexpr int kAllSoundOff = 123;
-constexpr int kAllNotesOff = 126;
+// Both release every note (all notes off; mono mode on ends them too).
+constexpr int kAllNotesOff = 123;
+constexpr int kMonoModeOn = 126;
 constexpr int kModWheel = 1;
 constexpr int kStrumController = 2;
 constexpr int kPortamentoController = 5;
@@ -51,8 +52,8 @@ int32_t SkarvoldeGuitar::processEvents(VstEvents* events) {
         } else if (kind == kControlChange) {
             const float curved = kCcCurve(data2 & 0x7F);
             switch (data1) {
-            case kAllSoundOff:
             case kAllNotesOff:
+            case kMonoModeOn:
                 master->remove(kAllNotes);
                 clearQueue(); // nor may a queued note start after it
                 lastActivityTick = os::tickCount();
