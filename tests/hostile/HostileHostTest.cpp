@@ -129,7 +129,7 @@ private:
 
 // What a load plays: note-ons `spacing` seconds apart, at the same times at every rate, of notes
 // from `lowest` to 87, at velocity 100 or at random ones; every third brings the note-off of the
-// note before it. The order is fixed by the seed.
+// note before it. One seed gives the same notes in the same order on every run.
 struct LoadNotes {
     uint32_t seed;
     bool randomVelocities = false;
