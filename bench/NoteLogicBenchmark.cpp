@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -130,9 +129,7 @@ void loadAllTails(SkarvoldeGuitar& instrument) {
     for (int record = 0; record < kTakeCount * kSampleCount; ++record) {
         engine.poly.requestPastBuffer(engine.samples[record].take, &engine.samples[record], 0);
     }
-    while (engine.poly.runningLoads.load() != 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    engine.poly.waitForLoads();
 }
 
 void DenseRiffRealTimeFactor(benchmark::State& state) {

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -122,9 +121,7 @@ void FirstChordBlocks(benchmark::State& state) {
         }
         state.SetIterationTime(slowest);
         worst = std::max(worst, slowest);
-        while (engine.poly.runningLoads.load() != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        engine.poly.waitForLoads();
         engine.purgePastBuffers();
         for (GuitarVoice& voice : engine.poly.voices) {
             voice.clear();

@@ -106,3 +106,9 @@ void PolyPhonyMaster::requestPastBuffer(int take, GuitarSample* record, int voic
     requestVoice = voice;
     os::releaseThread(startLoader(*this));
 }
+
+void PolyPhonyMaster::waitForLoads() const {
+    while (runningLoads.load(std::memory_order_acquire) != 0) {
+        os::sleepMs(1);
+    }
+}

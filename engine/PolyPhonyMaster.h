@@ -40,6 +40,8 @@ struct PolyPhonyMaster {
     // Asks for the past buffer of a voice's record when its head is full and the buffer missing.
     // The load runs on a thread of its own; the note starts from its head meanwhile.
     void requestPastBuffer(int take, GuitarSample* record, int voice);
+    // Returns once every load started for this engine has ended; never on the audio thread.
+    void waitForLoads() const;
 
     // The first free voice in index order, or -1.
     int findFreeVoice() const;

@@ -3,7 +3,6 @@
 #include "engine/SampleLibrary.h"
 #include "midi/MIDISong.h"
 #include "platform/os/SamplesFolder.h"
-#include "platform/os/Thread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,9 +112,7 @@ SkarvoldeMaster::SkarvoldeMaster(float sampleRate, StateClass* state)
 
 SkarvoldeMaster::~SkarvoldeMaster() {
     // Loads started for this engine write into its records until they end.
-    while (poly.runningLoads.load(std::memory_order_acquire) != 0) {
-        os::sleepMs(1);
-    }
+    poly.waitForLoads();
     if (poly.riffSong != nullptr) {
         poly.riffSong->Clear();
         delete poly.riffSong;
