@@ -59,8 +59,9 @@ class LibraryNote : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
 #ifndef _WIN32
-        // No settings file of the machine's user counts.
+        // No settings file of the machine or its user counts.
         setenv("XDG_CONFIG_HOME", (scratch.path() / "config").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (scratch.path() / "config_dirs").c_str(), 1);
 #endif
         clearSamplesFolderSetting();
     }
@@ -68,6 +69,7 @@ protected:
         clearSamplesFolderSetting();
 #ifndef _WIN32
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_CONFIG_DIRS");
 #endif
     }
 

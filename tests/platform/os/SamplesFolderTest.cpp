@@ -81,6 +81,8 @@ TEST_F(RegistryFolder, HelpNamesTheRegistryValue) {
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "tests/support/ScratchFolder.h"
 
@@ -88,32 +90,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A scratch HOME, XDG_CONFIG_HOME and two system folders in XDG_CONFIG_DIRS, so that no setting of
+// the machine counts; the variables are put back as they were.
 class SettingFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        config = scratch.path();
-        fs::create_directories(config / "skarvolde");
+        for (const char* name : kVariables) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(value != nullptr, value != nullptr ? value : "");
+        }
+        home = scratch.path() / "home";
+        config = scratch.path() / "config";
+        systemFirst = scratch.path() / "etc" / "first";
+        systemSecond = scratch.path() / "etc" / "second";
+        fs::create_directories(home);
         unsetenv("SKARVOLDE_SAMPLES_FOLDER");
+        setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        const char* home = std::getenv("HOME");
-        savedHome = home != nullptr ? home : "";
+        setenv("XDG_CONFIG_DIRS", (systemFirst.string() + ":" + systemSecond.string()).c_str(), 1);
     }
     void TearDown() override {
-        unsetenv("XDG_CONFIG_HOME");
-        setenv("HOME", savedHome.c_str(), 1);
+        for (std::size_t i = 0; i < saved.size(); ++i) {
+            if (saved[i].first) {
+                setenv(kVariables[i], saved[i].second.c_str(), 1);
+            } else {
+                unsetenv(kVariables[i]);
+            }
+        }
     }
-    void writeSetting(const std::string& text) {
-        std::ofstream(config / "skarvolde" / "samples_folder", std::ios::binary) << text;
+    static void writeSetting(const fs::path& dir, const std::string& text) {
+        fs::create_directories(dir / "skarvolde");
+        std::ofstream(dir / "skarvolde" / "samples_folder", std::ios::binary) << text;
     }
+    void writeSetting(const std::string& text) { writeSetting(config, text); }
     std::string read() {
         char folder[os::kSamplesFolderBytes];
         std::memset(folder, 0x55, sizeof folder);
         os::readSamplesFolder(folder);
         return folder;
     }
+    static constexpr const char* kVariables[] = {"SKARVOLDE_SAMPLES_FOLDER", "HOME", "XDG_CONFIG_HOME",
+                                                 "XDG_CONFIG_DIRS"};
     ScratchFolder scratch{"skv_samples_setting"};
-    fs::path config;
-    std::string savedHome;
+    std::vector<std::pair<bool, std::string>> saved;
+    fs::path home, config, systemFirst, systemSecond;
 };
 
 } // namespace
@@ -124,6 +144,64 @@ TEST_F(SettingFolder, EnvironmentComesBeforeTheFile) {
     EXPECT_EQ(read(), "/from/environment");
     unsetenv("SKARVOLDE_SAMPLES_FOLDER");
     EXPECT_EQ(read(), "/from/file");
+}
+
+// The user's file, then each system folder in order: the first file found decides, even when
+// it names no folder; a folder at a file's place is passed over.
+TEST_F(SettingFolder, UserFileThenEachSystemFolderInOrder) {
+    writeSetting(systemSecond, "/second\n");
+    EXPECT_EQ(read(), "/second");
+    writeSetting(systemFirst, "/first\n");
+    EXPECT_EQ(read(), "/first");
+    writeSetting("/user\n");
+    EXPECT_EQ(read(), "/user");
+    writeSetting("");
+    EXPECT_EQ(read(), "");
+    fs::remove(config / "skarvolde" / "samples_folder");
+    fs::create_directory(config / "skarvolde" / "samples_folder");
+    EXPECT_EQ(read(), "/first");
+}
+
+// Where the user's file is looked for, and which system folders count.
+TEST_F(SettingFolder, FoldersNamedByTheVariables) {
+    struct Case {
+        const char* name;
+        const char* configHome; // nullptr: unset; "@" stands for the scratch folder
+        const char* configDirs;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"config home unset: ~/.config", nullptr, "@/etc/first", "/home"},
+        {"config home empty: ~/.config", "", "@/etc/first", "/home"},
+        {"config home relative: ~/.config", "config", "@/etc/first", "/home"},
+        {"config home set", "@/config", "@/etc/first", "/config"},
+        {"relative and empty system folders skipped", "@/none", "etc/first::@/etc/second", "/second"},
+        {"only system folders", "@/none", "@/etc/first:@/etc/second", "/first"},
+    };
+    writeSetting(home / ".config", "/home\n");
+    writeSetting("/config\n");
+    writeSetting(systemFirst, "/first\n");
+    writeSetting(systemSecond, "/second\n");
+    const auto scratchName = [&](const char* text) {
+        std::string name = text;
+        for (std::size_t at; (at = name.find('@')) != std::string::npos;) {
+            name.replace(at, 1, scratch.path().string());
+        }
+        return name;
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch.path()); // a relative name would find its file here
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.configHome == nullptr) {
+            unsetenv("XDG_CONFIG_HOME");
+        } else {
+            setenv("XDG_CONFIG_HOME", scratchName(c.configHome).c_str(), 1);
+        }
+        setenv("XDG_CONFIG_DIRS", scratchName(c.configDirs).c_str(), 1);
+        EXPECT_EQ(read(), c.expected);
+    }
+    fs::current_path(before);
 }
 
 TEST_F(SettingFolder, FirstLineOfTheFileOnly) {
@@ -150,7 +228,6 @@ TEST_F(SettingFolder, HelpNamesTheFileThatIsRead) {
         SCOPED_TRACE(fromXdg ? "XDG_CONFIG_HOME" : "HOME");
         if (!fromXdg) {
             unsetenv("XDG_CONFIG_HOME");
-            setenv("HOME", (config / "home").c_str(), 1);
         }
         const std::string help = os::samplesFolderSettingHelp();
         ASSERT_EQ(help.rfind(lead, 0), 0u) << help;
@@ -158,6 +235,7 @@ TEST_F(SettingFolder, HelpNamesTheFileThatIsRead) {
         fs::create_directories(file.parent_path());
         std::ofstream(file) << "/named/by/the/help\n";
         EXPECT_EQ(read(), "/named/by/the/help");
+        fs::remove(file);
     }
 }
 
