@@ -60,6 +60,33 @@ TEST(MidiFile, TimeCodeDivision) {
     EXPECT_DOUBLE_EQ(file.messages[0].seconds, 0.05);
 }
 
+// Whether a file starts any note, and the track chunks that its header leaves out.
+TEST(MidiFile, NotesAndTracksPastTheHeader) {
+    SmfTrack tempoOnly;
+    tempoOnly.tempo(0, 500000).end();
+    SmfTrack notes;
+    notes.event(0, {0x90, 40, 100}).event(480, {0x80, 40, 0}).end();
+    SmfTrack silentNoteOns;
+    silentNoteOns.event(0, {0x90, 40, 0}).event(0, {0xB0, 1, 64}).end();
+
+    std::vector<uint8_t> oneDeclared = smfFile(1, 480, {tempoOnly, notes});
+    oneDeclared[11] = 1; // the header's track count
+    const host::MidiFile pastHeader = parseMidiFile(oneDeclared);
+    ASSERT_TRUE(pastHeader.valid);
+    EXPECT_EQ(pastHeader.tracks, 1);
+    EXPECT_EQ(pastHeader.tracksPastHeader, 1);
+    EXPECT_FALSE(host::startsANote(pastHeader));
+
+    const host::MidiFile both = parseMidiFile(smfFile(1, 480, {tempoOnly, notes}));
+    EXPECT_EQ(both.tracks, 2);
+    EXPECT_EQ(both.tracksPastHeader, 0);
+    EXPECT_TRUE(host::startsANote(both));
+
+    const host::MidiFile velocityZero = parseMidiFile(smfFile(0, 480, {silentNoteOns}));
+    ASSERT_EQ(velocityZero.messages.size(), 2u);
+    EXPECT_FALSE(host::startsANote(velocityZero));
+}
+
 TEST(MidiFile, BadAndTruncatedFiles) {
     SmfTrack track;
     track.event(0, {0x90, 60, 100}).event(10, {0x80, 60, 0}).end();

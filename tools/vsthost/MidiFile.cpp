@@ -164,7 +164,7 @@ MidiFile parseMidiFile(const std::vector<uint8_t>& bytes) {
     std::vector<TickedMessage> ticked;
     std::map<uint64_t, uint32_t> tempos;
     int tracksRead = 0;
-    while (tracksRead < static_cast<int>(trackCount) && !reader.atEnd()) {
+    while (!reader.atEnd()) {
         uint32_t chunk;
         uint32_t length;
         if (!reader.number(4, chunk) || !reader.number(4, length)) {
@@ -172,8 +172,12 @@ MidiFile parseMidiFile(const std::vector<uint8_t>& bytes) {
         }
         const std::size_t available = std::min<std::size_t>(length, reader.left());
         if (chunk == 0x4D54726B) { // "MTrk"
-            readTrack(Reader(reader.here(), available), tracksRead, ticked, tempos);
-            ++tracksRead;
+            if (tracksRead < static_cast<int>(trackCount)) {
+                readTrack(Reader(reader.here(), available), tracksRead, ticked, tempos);
+                ++tracksRead;
+            } else {
+                ++file.tracksPastHeader;
+            }
         }
         reader.skip(available);
     }
@@ -209,6 +213,11 @@ MidiFile parseMidiFile(const std::vector<uint8_t>& bytes) {
     file.tracks = tracksRead;
     file.valid = true;
     return file;
+}
+
+bool startsANote(const MidiFile& file) {
+    return std::any_of(file.messages.begin(), file.messages.end(),
+                       [](const TimedMessage& m) { return (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0; });
 }
 
 MidiFile readMidiFile(const std::string& path) {

@@ -20,8 +20,13 @@ struct MidiFile {
     std::string error;
     int format = 0;
     int tracks = 0;
+    // Track chunks past the number the header declares, which are not played.
+    int tracksPastHeader = 0;
     std::vector<TimedMessage> messages;
 };
+
+// Whether any message starts a note (a note-on of velocity 1 or more).
+bool startsANote(const MidiFile& file);
 
 MidiFile readMidiFile(const std::string& path);
 MidiFile parseMidiFile(const std::vector<uint8_t>& bytes);

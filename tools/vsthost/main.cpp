@@ -10,8 +10,9 @@
 //                  [--tempo 120 | --no-time-info] [--param <index>=<value>]... [--pcm16]
 //                              play a Standard MIDI File (format 0 or 1, all tracks, its own tempo
 //                              map) through the plug-in and write the stereo output; prints the
-//                              length, the peak and the real-time factor; warns first when the
-//                              samples folder is not set or holds no sample files
+//                              length, the peak and the real-time factor; warns first when no
+//                              track starts a note, or the samples folder is not set or holds no
+//                              sample files
 
 #include "tools/vsthost/LibraryNote.h"
 #include "tools/vsthost/MidiFile.h"
@@ -116,6 +117,15 @@ int render(int argc, char** argv) {
     if (!song.valid) {
         std::fprintf(stderr, "vsthost: %s: %s\n", midiPath, song.error.c_str());
         return 1;
+    }
+    if (!host::startsANote(song)) {
+        std::fprintf(stderr, "vsthost: %s: its %d track(s) start no note, so the render is silence", midiPath,
+                     song.tracks);
+        if (song.tracksPastHeader > 0) {
+            std::fprintf(stderr, " (%d more track(s) follow the %d its header declares and are not played)",
+                         song.tracksPastHeader, song.tracks);
+        }
+        std::fprintf(stderr, "\n");
     }
     const std::string note = host::silentLibraryNote();
     if (!note.empty()) {
