@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # The main job: builds the Linux plug-in and its tools, makes the synthetic sample library once,
-# puts the demo riff patterns into its pattern folder, installs the plug-in for the user, pointed
-# at that library, and renders the demo riff through the plug-in to a WAV file.
+# puts the demo riff patterns into its pattern folder, installs the plug-in pointed at that library
+# (run by root for every user, else for the user who runs it) and renders the demo riff through
+# the plug-in to a WAV file.
 set -euo pipefail
 
-library="${SKARVOLDE_LIBRARY:-${XDG_DATA_HOME:-$HOME/.local/share}/skarvolde/library}"
+if [ "$(id -u)" -eq 0 ] && [ "${SKARVOLDE_INSTALL_FOR:-everyone}" = everyone ]; then
+  # A library every user's host can read.
+  umask 022
+  library="${SKARVOLDE_LIBRARY:-/usr/local/share/skarvolde/library}"
+else
+  library="${SKARVOLDE_LIBRARY:-${XDG_DATA_HOME:-$HOME/.local/share}/skarvolde/library}"
+fi
 # A relative name means a folder under the caller's own folder.
 case "$library" in /*) ;; *) library="$PWD/$library" ;; esac
 cd "$(dirname "$0")/.."
@@ -29,7 +36,8 @@ mkdir -p "$library/riff_patterns"
 cp build/native/tools/patterns/riff_patterns/*.mid "$library/riff_patterns/"
 echo "--- riff patterns in $library/riff_patterns: $(cd "$library/riff_patterns" && ls *.mid | tr '\n' ' ')"
 
-bash scripts/install.sh build/native/plugin/SkarvoldeGuitar.so "$library"
+installed=yes
+bash scripts/install.sh build/native/plugin/SkarvoldeGuitar.so "$library" || installed=no
 
 mkdir -p "$out"
 csvmidi tools/patterns/demo.csv "$out/demo.mid"
@@ -38,3 +46,7 @@ echo "--- rendering the demo riff"
 SKARVOLDE_SAMPLES_FOLDER="$library" build/native/tools/vsthost/vsthost render \
   build/native/plugin/SkarvoldeGuitar.so "$out/demo.mid" "$out/demo.wav" --param 11=1 --param 12=1
 echo "--- the demo riff is in $(pwd)/$out/demo.wav"
+if [ "$installed" = no ]; then
+  echo "--- the install step left something undone: see its lines above" >&2
+  exit 1
+fi

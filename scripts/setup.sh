@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the builds and tests need on Debian 12 (run as root).
+# Installs what the builds and tests need on Debian 12 (as root; a user needs them installed first).
 set -euo pipefail
 
 packages=(
@@ -17,6 +17,10 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
+if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" -ne 0 ]; then
+  echo "setup: these packages are missing; as root, run: apt-get install ${missing[*]}" >&2
+  exit 1
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
