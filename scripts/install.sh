@@ -204,6 +204,6 @@ if [ "$for_whom" = everyone ]; then
   fi
 elif [ -z "${SKARVOLDE_VST_DIR:-}" ] && cmp -s "$plugin" "$HOME/.vst/$name"; then
   echo "--- Ardour: add $HOME/.vst to its Linux VST2 Path in Edit > Preferences > Plugins, then" \
-    "rescan (MusE scans it as it comes)"
+    "rescan (MusE and Qtractor scan it as they come)"
 fi
 exit "$failed"
