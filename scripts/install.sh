@@ -104,9 +104,13 @@ done
 
 # Copies in other folders that hosts scan, left by an earlier install: a host that scans both
 # lists the instrument twice.
+installed=no
+for dir in "${vst_dirs[@]}"; do
+  if cmp -s "$plugin" "$dir/$name"; then installed=yes; fi
+done
 for dir in "$HOME/.vst" "$HOME/.lxvst" "$system_vst_dir"; do
   other="$dir/$name"
-  [ -e "$other" ] || continue
+  if [ "$installed" = no ] || [ ! -e "$other" ]; then continue; fi
   for target_dir in "${vst_dirs[@]}"; do
     [ "$other" -ef "$target_dir/$name" ] && continue 2
   done
@@ -202,7 +206,7 @@ if [ "$for_whom" = everyone ]; then
     not_done "other users cannot read the library in $library: let them (chmod -R a+rX on it" \
       "and its folders) or choose a library folder they can read"
   fi
-elif [ -z "${SKARVOLDE_VST_DIR:-}" ] && cmp -s "$plugin" "$HOME/.vst/$name"; then
+elif [ -z "${SKARVOLDE_VST_DIR:-}" ] && [ "$installed" = yes ]; then
   echo "--- Ardour: add $HOME/.vst to its Linux VST2 Path in Edit > Preferences > Plugins, then" \
     "rescan (MusE and Qtractor scan it as they come)"
 fi

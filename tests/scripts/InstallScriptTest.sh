@@ -259,6 +259,7 @@ while IFS='|' read -r name make; do
   expect "no raw errors" [ "$(lines_with "mktemp")" -eq 0 ] && [ "$(lines_with "mkdir")" -eq 0 ]
   expect "setting still written" file_is "$home/.config/skarvolde/samples_folder" "$library"
   says_line "--- the plug-in reads its samples from $library"
+  expect "no Ardour step for a copy not made" [ "$(lines_with "Ardour")" -eq 0 ]
   expect "no temporary files left" no_temporaries
 done <<'TABLE'
 read_only|mkdir -p "$home/.vst" && chmod 555 "$home/.vst"
