@@ -50,7 +50,6 @@ SkarvoldeGuitar::SkarvoldeGuitar(audioMasterCallback host)
 
 SkarvoldeGuitar::~SkarvoldeGuitar() {
     tearDownEngine();
-    delete[] eventQueue;
     delete[] programs;
 }
 
@@ -62,8 +61,6 @@ void SkarvoldeGuitar::initProcess() {
     }
     if (master == nullptr && masterMissing && getSampleRate() > 0.0f) {
         installEngine(new SkarvoldeMaster(getSampleRate(), &state));
-        eventQueue = new PendingEvent[queueCapacity];
-        pendingCount = 0;
     }
     canProcessReplacing(true);
 }

@@ -64,12 +64,8 @@ TEST(SkarvoldeGuitar, FreshInstanceIsSuspendedWithEngineQueueAndDefaults) {
     EXPECT_FALSE(instrument->masterMissing);
     EXPECT_EQ(instrument->master->sampleRate, 44100.0f);
     EXPECT_EQ(instrument->master->state, &instrument->state);
-    ASSERT_NE(instrument->eventQueue, nullptr);
-    EXPECT_EQ(instrument->queueCapacity, 16);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(instrument->eventQueue[i].offset, kFreeSlot);
-    }
-    EXPECT_EQ(instrument->pendingCount, 0);
+    EXPECT_TRUE(instrument->noteQueue.empty());
+    EXPECT_GE(instrument->noteQueue.capacity(), 1024); // a host's busiest block, and more
     ASSERT_NE(instrument->gui, nullptr);
     EXPECT_FALSE(instrument->guiMissing);
     EXPECT_FALSE(instrument->gui->isOpen());
