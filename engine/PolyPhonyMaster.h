@@ -17,8 +17,7 @@ struct PolyPhonyMaster {
     MIDISong* riffSong = nullptr; // owned, deleted with the engine
     MIDITrack* riffTrack = nullptr;
     char samplesFolder[os::kSamplesFolderBytes] = {};
-    // Placed at the fret by the engine; [0] moved by fingering, [1] set by keyswitches only.
-    int handPosition[2] = {};
+    int handPosition[2] = {5, 5}; // [0] moved by fingering, [1] set by keyswitches only
     int soloString = 0;
     uint8_t stringLocked = 0;
     int lastNoteTick = -1; // millisecond tick of the last humanised start; negative: none

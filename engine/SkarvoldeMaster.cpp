@@ -97,8 +97,6 @@ SkarvoldeMaster::SkarvoldeMaster(float sampleRate, StateClass* state)
     : sampleRate(sampleRate), rateRatio(44100.0f / sampleRate), strum(static_cast<double>(0.12f)),
       portamento(static_cast<double>(0.4f)), state(state) {
     mMasterCount.fetch_add(1);
-    // A rebuilt engine's hand stands at the fret the keyswitches chose, which the editor shows.
-    placeHandAtFret();
     fillCurves(*this);
     os::readSamplesFolder(poly.samplesFolder);
     equalizer = new Equalizer(sampleRate);

@@ -71,6 +71,9 @@ SkarvoldeMaster* SkarvoldeGuitar::installEngine(SkarvoldeMaster* fresh) {
     const uint32_t version = valuesVersion.load(std::memory_order_acquire);
     pushEngineValues(*fresh);
     engineValuesVersion = version;
+    // Its hand stands at the fret that the keyswitches chose and the editor shows; read here, as
+    // no block changes it while the gate is closed.
+    fresh->placeHandAtFret();
     SkarvoldeMaster* replaced = master;
     master = fresh;
     masterMissing = false;

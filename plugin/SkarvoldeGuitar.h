@@ -133,8 +133,8 @@ private:
     int32_t soundSwitch(int32_t index);
     // The entry of values that holds a parameter.
     ParameterValue& valueOf(int index) { return values[kParameters[index].slot]; }
-    // Puts a new engine in place of the live one, with the instrument's values, between two
-    // blocks; answers the engine it replaced.
+    // Puts a new engine in place of the live one, with the instrument's values and playing state,
+    // between two blocks; answers the engine it replaced.
     SkarvoldeMaster* installEngine(SkarvoldeMaster* fresh);
     void tearDownEngine();
 
