@@ -90,8 +90,8 @@ int32_t SkarvoldeGuitar::longestQueueWait() const {
 }
 
 void SkarvoldeGuitar::queueEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames) {
-    // A late event is due at once. One far ahead keeps its offset into the block it comes with:
-    // the wait is bounded only once a block has been rendered.
+    // A late event is due at once. Any other offset is kept as it is, so that none inside a long
+    // block moves; only what is left of it after a rendered block is bounded.
     const PendingEvent event{std::max(deltaFrames, 0), status, data1, data2};
     if (noteQueue.full()) {
         // The event due first of them all comes early rather than never, so that the order holds
