@@ -1,7 +1,8 @@
 // The whole instrument playing a dense riff on the synthetic library: chords strummed in eighths
 // under a line of sixteenth single notes with hammer-ons and glides. Reports the real-time factor
 // on one core, and the worst block time at 64-sample blocks once every tail is loaded. Every pass
-// plays the riff and two seconds of tail through one instrument.
+// plays the riff and two seconds of tail through one instrument. The cost of a queued event is
+// the intake, the hand-over and the shorter runs it makes, against the same block without events.
 #include "engine/SampleLibrary.h"
 #include "engine/SkarvoldeMaster.h"
 #include "plugin/SkarvoldeGuitar.h"
@@ -163,8 +164,42 @@ void WorstBlockAt64(benchmark::State& state) {
     state.counters["block_budget_us"] = 64 / kRate * 1e6;
 }
 
+// Note-offs of keys that do not sound, so that the engine's own work stays small: `count` of them
+// in one 4096-sample block, spread evenly in offset order, or in reverse order.
+void QueuedEventCost(benchmark::State& state) {
+    constexpr int kBlock = 4096;
+    const int count = static_cast<int>(state.range(0));
+    const bool reversed = state.range(1) != 0;
+    auto instrument = newInstrument();
+    host::EventList events;
+    for (int e = 0; e < count; ++e) {
+        const int slot = reversed ? count - 1 - e : e;
+        events.add(0x80, static_cast<uint8_t>(64 + e % 40), 0, static_cast<int32_t>(slot * kBlock / count));
+    }
+    VstEvents* list = events.list();
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    using Clock = std::chrono::steady_clock;
+    Clock::duration withEvents{};
+    Clock::duration without{};
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        instrument->processEvents(list);
+        instrument->processReplacing(nullptr, outputs, kBlock);
+        const auto between = Clock::now();
+        instrument->processReplacing(nullptr, outputs, kBlock);
+        withEvents += between - started;
+        without += Clock::now() - between;
+        benchmark::DoNotOptimize(left.data());
+    }
+    const double perBlock = std::chrono::duration<double>(withEvents - without).count() / state.iterations();
+    state.counters["ns_per_event"] = perBlock / count * 1e9;
+}
+
 } // namespace
 
+BENCHMARK(QueuedEventCost)->ArgsProduct({{16, 1024}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(DenseRiffRealTimeFactor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(WorstBlockAt64)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_MAIN();

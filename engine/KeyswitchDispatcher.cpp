@@ -12,6 +12,11 @@ constexpr double kRootStringSplit = 63.5; // soft: string 5, hard: string 6
 
 } // namespace
 
+void SkarvoldeMaster::placeHandAtFret() {
+    poly.handPosition[0] = state->fret;
+    poly.handPosition[1] = state->fret;
+}
+
 void SkarvoldeMaster::add(int note, int velocity, int startTime, int thirds, int hammer, int portamento,
                           float human) {
     bool keyswitch = true;
@@ -36,8 +41,7 @@ void SkarvoldeMaster::add(int note, int velocity, int startTime, int thirds, int
         keyswitch = false;
     }
     if (keyswitch) {
-        poly.handPosition[0] = state->fret;
-        poly.handPosition[1] = state->fret;
+        placeHandAtFret();
         if (stringReset) {
             poly.soloString = 0;
         }

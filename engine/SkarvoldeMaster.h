@@ -33,6 +33,8 @@ public:
     void addChord(int note, int velocity, int startTime, int thirds, float human);
     int addNote(int note, int velocity, int startTime, int hammer, int portamento, float human);
     void remove(int note);
+    // Both hand positions to StateClass::fret, as every keyswitch leaves them.
+    void placeHandAtFret();
 
     // One output sample of every voice, in 16-bit units; then advance the voices by one sample.
     double getSampleMix(int i, int hammer, int portamento, float human, double dynamics);

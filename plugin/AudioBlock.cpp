@@ -83,11 +83,9 @@ void SkarvoldeGuitar::renderBlock(float* left, float* right, int32_t sampleFrame
     Equalizer& equalizer = *engine.equalizer;
     double mix[kRunLength];
     for (int32_t first = 0; first < sampleFrames;) {
-        if (pendingCount > 0) {
-            processMIDI(first);
-        }
+        processMIDI(first);
         // Nothing reaches the engine from outside until the next queued event is due.
-        const int32_t count = std::min(nextEventIndex(first, sampleFrames), first + kRunLength) - first;
+        const int32_t count = std::min(nextEventIndex(sampleFrames), first + kRunLength) - first;
         engine.renderRun(mix, first, count, soundSwitch(kHammer), soundSwitch(kPortamentoSwitch),
                          soundValue(kDynamics));
         // Only the engine's own sound counts as activity, not the room's echo of it.
@@ -108,15 +106,6 @@ void SkarvoldeGuitar::renderBlock(float* left, float* right, int32_t sampleFrame
     }
 }
 
-int32_t SkarvoldeGuitar::nextEventIndex(int32_t after, int32_t sampleFrames) const {
-    int32_t next = sampleFrames;
-    if (pendingCount > 0) {
-        for (int32_t slot = 0; slot < queueCapacity; ++slot) {
-            const int32_t offset = eventQueue[slot].offset;
-            if (offset != kFreeSlot && offset > after && offset < next) {
-                next = offset;
-            }
-        }
-    }
-    return next;
+int32_t SkarvoldeGuitar::nextEventIndex(int32_t sampleFrames) const {
+    return noteQueue.empty() ? sampleFrames : std::min(noteQueue.front().offset, sampleFrames);
 }

@@ -55,7 +55,7 @@ int32_t SkarvoldeGuitar::processEvents(VstEvents* events) {
             case kAllNotesOff:
             case kMonoModeOn:
                 master->remove(kAllNotes);
-                clearQueue(); // nor may a queued note start after it
+                noteQueue.clear(); // nor may a queued note start after it
                 lastActivityTick = os::tickCount();
                 break;
             case kModWheel:
@@ -90,81 +90,48 @@ int32_t SkarvoldeGuitar::longestQueueWait() const {
 }
 
 void SkarvoldeGuitar::queueEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames) {
-    // A late event is due at once, as a negative offset must never read as a free slot; one far
-    // ahead waits no longer than the bound, so that no host's offsets keep slots taken for long.
-    const int32_t offset = std::clamp(deltaFrames, 0, longestQueueWait());
-    PendingEvent* target = nullptr;
-    PendingEvent* latest = nullptr;
-    for (int32_t slot = 0; slot < queueCapacity; ++slot) {
-        PendingEvent& pending = eventQueue[slot];
-        if (pending.offset == kFreeSlot) {
-            if (pendingCount >= queueCapacity) {
-                return;
-            }
-            ++pendingCount;
-            target = &pending;
-            break;
-        }
-        if (latest == nullptr || pending.offset >= latest->offset) {
-            latest = &pending;
-        }
-    }
-    if (target == nullptr) {
-        // A full queue does not hold back what is due now: the event due latest, the last of them
-        // in slot order, gives its slot up. Anything else finds no room and is dropped.
-        if (offset > 0 || latest == nullptr || latest->offset <= offset) {
+    // A late event is due at once. Any other offset is kept as it is, so that none inside a long
+    // block moves; only what is left of it after a rendered block is bounded.
+    const PendingEvent event{std::max(deltaFrames, 0), status, data1, data2};
+    if (noteQueue.full()) {
+        // The event due first of them all comes early rather than never, so that the order holds
+        // and no note-off is lost.
+        if (noteQueue.front().offset > event.offset) {
+            handOver(event);
             return;
         }
-        target = latest;
+        handOver(noteQueue.takeFront());
     }
-    target->status = status;
-    target->data1 = data1;
-    target->data2 = data2;
-    target->offset = offset;
-}
-
-void SkarvoldeGuitar::clearQueue() {
-    for (int32_t slot = 0; slot < queueCapacity; ++slot) {
-        eventQueue[slot].offset = kFreeSlot;
-    }
-    pendingCount = 0;
+    noteQueue.insert(event);
 }
 
 void SkarvoldeGuitar::processMIDI(int32_t sampleIndex) {
-    for (int32_t slot = 0; slot < queueCapacity; ++slot) {
-        PendingEvent& pending = eventQueue[slot];
-        if (pending.offset == kFreeSlot || pending.offset > sampleIndex) {
-            continue;
+    while (!noteQueue.empty() && noteQueue.front().offset <= sampleIndex) {
+        handOver(noteQueue.takeFront());
+    }
+}
+
+void SkarvoldeGuitar::handOver(const PendingEvent& event) {
+    const int note = event.data1 & 0x7F;
+    const uint8_t kind = event.status & 0xF0;
+    int velocity = event.data2 & 0x7F;
+    if (kind == kNoteOff || (kind == kNoteOn && velocity == 0)) {
+        master->remove(note);
+        lastActivityTick = os::tickCount();
+    } else if (kind == kNoteOn) {
+        // Lowered by a random 0 to 4 so that repeated notes do not sound alike.
+        if (velocity > kUnlowered) {
+            velocity -= drawAfterReseed() % 5;
         }
-        --pendingCount;
-        const int note = pending.data1 & 0x7F;
-        const uint8_t kind = pending.status & 0xF0;
-        int velocity = pending.data2 & 0x7F;
-        if (kind == kNoteOff || (kind == kNoteOn && velocity == 0)) {
-            master->remove(note);
-            lastActivityTick = os::tickCount();
-        } else if (kind == kNoteOn) {
-            // Lowered by a random 0 to 4 so that repeated notes do not sound alike.
-            if (velocity > kUnlowered) {
-                velocity -= drawAfterReseed() % 5;
-            }
-            master->add(note, velocity, 0, soundSwitch(kThirds), soundSwitch(kHammer),
-                        soundSwitch(kPortamentoSwitch), soundValue(kHuman));
-            lastActivityTick = os::tickCount();
-        }
-        pending.offset = kFreeSlot;
+        master->add(note, velocity, 0, soundSwitch(kThirds), soundSwitch(kHammer),
+                    soundSwitch(kPortamentoSwitch), soundValue(kHuman));
+        lastActivityTick = os::tickCount();
     }
 }
 
 void SkarvoldeGuitar::lowerQueueOffsets(int32_t sampleFrames) {
-    if (pendingCount <= 0) {
-        return;
-    }
     // An engine rebuilt at a lower rate meanwhile shortens the bound in samples as well.
-    const int32_t longest = longestQueueWait();
-    for (int32_t slot = 0; slot < queueCapacity; ++slot) {
-        if (eventQueue[slot].offset != kFreeSlot) {
-            eventQueue[slot].offset = std::min(eventQueue[slot].offset - sampleFrames, longest);
-        }
+    if (!noteQueue.empty()) {
+        noteQueue.lowerOffsets(sampleFrames, longestQueueWait());
     }
 }

@@ -50,7 +50,6 @@ SkarvoldeGuitar::SkarvoldeGuitar(audioMasterCallback host)
 
 SkarvoldeGuitar::~SkarvoldeGuitar() {
     tearDownEngine();
-    delete[] eventQueue;
     delete[] programs;
 }
 
@@ -62,8 +61,6 @@ void SkarvoldeGuitar::initProcess() {
     }
     if (master == nullptr && masterMissing && getSampleRate() > 0.0f) {
         installEngine(new SkarvoldeMaster(getSampleRate(), &state));
-        eventQueue = new PendingEvent[queueCapacity];
-        pendingCount = 0;
     }
     canProcessReplacing(true);
 }
@@ -74,6 +71,9 @@ SkarvoldeMaster* SkarvoldeGuitar::installEngine(SkarvoldeMaster* fresh) {
     const uint32_t version = valuesVersion.load(std::memory_order_acquire);
     pushEngineValues(*fresh);
     engineValuesVersion = version;
+    // Its hand stands at the fret that the keyswitches chose and the editor shows; read here, as
+    // no block changes it while the gate is closed.
+    fresh->placeHandAtFret();
     SkarvoldeMaster* replaced = master;
     master = fresh;
     masterMissing = false;

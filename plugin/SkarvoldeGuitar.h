@@ -4,7 +4,7 @@
 #include "common/UseGate.h"
 #include "editor/EditorTags.h"
 #include "platform/vst/AudioEffectX.h"
-#include "plugin/PendingEvent.h"
+#include "plugin/NoteQueue.h"
 #include "plugin/SkarvoldeGuitarProgram.h"
 #include "plugin/cwaveguide.h"
 
@@ -17,7 +17,8 @@ class MIDITrack;
 class SkarvoldeMaster;
 
 constexpr int32_t kUniqueId = 0x722A7133; // 'r*q3'
-constexpr int32_t kQueueCapacity = 16;
+// Note events the queue holds: a thousand and more in one block, and those of the blocks ahead.
+constexpr int32_t kQueueCapacity = 4096;
 // The sample rates the instrument accepts, in Hz; setSampleRate refuses any other.
 constexpr float kLowestSampleRate = 22050.0f;
 constexpr float kHighestSampleRate = 384000.0f;
@@ -77,9 +78,9 @@ public:
     // The same block processing as processReplacing; the host interface never calls it.
     virtual void process(float** inputs, float** outputs, int32_t sampleFrames);
 
-    // Creates the editor object and the engine with its note queue where they are missing.
+    // Creates the editor object and the engine where they are missing.
     void initProcess();
-    // Hands the queued events due at this sample of the block to the engine, in slot order.
+    // Hands the queued events due at this sample of the block to the engine, in their order.
     void processMIDI(int32_t sampleIndex);
     // Brings the open editor up to date, throttled unless forced.
     void updateGUI(bool force);
@@ -97,9 +98,7 @@ public:
     Gui* gui = nullptr;
     bool guiMissing = true;
     SkarvoldeGuitarProgram* programs;
-    int32_t queueCapacity = kQueueCapacity;
-    PendingEvent* eventQueue = nullptr;
-    int32_t pendingCount = 0;
+    NoteQueue noteQueue{kQueueCapacity};
     StateClass state;
     bool suspended = false;
     ParameterValue values[kParameterCount];
@@ -107,16 +106,17 @@ public:
 private:
     void processBlock(float** outputs, int32_t sampleFrames);
     void renderBlock(float* left, float* right, int32_t sampleFrames);
-    // The index of the first queued event due after the given one, or sampleFrames when none is.
-    int32_t nextEventIndex(int32_t after, int32_t sampleFrames) const;
+    // The sample at which the first queued event comes due, or sampleFrames when none is.
+    int32_t nextEventIndex(int32_t sampleFrames) const;
     // After a rendered block the queued events still waiting come n samples nearer.
     void lowerQueueOffsets(int32_t sampleFrames);
     // The most samples a queued event waits for its turn.
     int32_t longestQueueWait() const;
-    // Takes a note event into the queue at its offset, or drops it when there is no room.
+    // Takes a note event into the queue at its offset; a full queue makes room by handing over
+    // the event due first at once.
     void queueEvent(uint8_t status, uint8_t data1, uint8_t data2, int32_t deltaFrames);
-    // Frees every slot.
-    void clearQueue();
+    // One note event to the engine.
+    void handOver(const PendingEvent& event);
     // The body of setProgram, also run by the constructor before any engine exists.
     void applyProgram(int32_t program);
     // Tells the audio thread that values changed: the engine takes them at the next block.
@@ -133,8 +133,8 @@ private:
     int32_t soundSwitch(int32_t index);
     // The entry of values that holds a parameter.
     ParameterValue& valueOf(int index) { return values[kParameters[index].slot]; }
-    // Puts a new engine in place of the live one, with the instrument's values, between two
-    // blocks; answers the engine it replaced.
+    // Puts a new engine in place of the live one, with the instrument's values and playing state,
+    // between two blocks; answers the engine it replaced.
     SkarvoldeMaster* installEngine(SkarvoldeMaster* fresh);
     void tearDownEngine();
 

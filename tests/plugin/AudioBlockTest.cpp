@@ -160,15 +160,15 @@ TEST_F(AudioBlock, NoPurgeWhileAnotherEngineLives) {
 
 TEST_F(AudioBlock, SuspendedBlocksAreSilentAndMoveNothing) {
     GuitarVoice& v = sound(*instrument);
-    instrument->eventQueue[4] = PendingEvent{300, 0x90, 64, 100};
-    instrument->pendingCount = 1;
+    instrument->noteQueue.insert(PendingEvent{300, 0x90, 64, 100});
     instrument->suspend();
     for (int frames : {1, 64, 5000}) {
         const Block block = render(*instrument, frames);
         EXPECT_TRUE(allZero(block.left) && allZero(block.right)) << frames;
     }
     EXPECT_EQ(v.position, 0.0);
-    EXPECT_EQ(instrument->eventQueue[4].offset, 300);
+    ASSERT_EQ(instrument->noteQueue.size(), 1);
+    EXPECT_EQ(instrument->noteQueue.front().offset, 300);
     EXPECT_TRUE(instrument->gui->soundActive);
     // Idle beyond 30000 ms also while suspended.
     instrument->lastActivityTick = kNow - 30001;
@@ -260,18 +260,13 @@ TEST_F(AudioBlock, OnlyTheEnginesOwnSoundCountsAsActivity) {
 }
 
 TEST_F(AudioBlock, RenderedBlocksBringQueuedEventsNearer) {
-    instrument->eventQueue[2] = PendingEvent{700, 0x90, 64, 100};
-    instrument->pendingCount = 1;
+    instrument->noteQueue.insert(PendingEvent{700, 0x90, 64, 100});
     render(*instrument, 512);
-    EXPECT_EQ(instrument->eventQueue[2].offset, 188);
-    for (int slot = 0; slot < instrument->queueCapacity; ++slot) {
-        if (slot != 2) {
-            EXPECT_EQ(instrument->eventQueue[slot].offset, kFreeSlot) << slot;
-        }
-    }
+    ASSERT_EQ(instrument->noteQueue.size(), 1);
+    EXPECT_EQ(instrument->noteQueue.front().offset, 188);
     instrument->lastActivityTick = kNow - 30001;
     render(*instrument, 100);
-    EXPECT_EQ(instrument->eventQueue[2].offset, 188); // idle blocks leave the queue
+    EXPECT_EQ(instrument->noteQueue.front().offset, 188); // idle blocks leave the queue
 }
 
 TEST_F(AudioBlock, EngineRebuildRestartsEqualiserAndDistortionButKeepsTheRoom) {

@@ -2,6 +2,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Random.h"
 #include "plugin/SkarvoldeGuitar.h"
+#include "tests/support/TestVoices.h"
 #include "tools/vsthost/EventList.h"
 
 #include <cstdint>
@@ -13,6 +14,15 @@ namespace {
 
 intptr_t host(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == vst::kHostVersion ? vst::kVstVersion : 0;
+}
+
+void renderBlocks(SkarvoldeGuitar& instrument, int32_t frames, int blocks) {
+    std::vector<float> left(frames);
+    std::vector<float> right(frames);
+    float* outputs[2] = {left.data(), right.data()};
+    for (int b = 0; b < blocks; ++b) {
+        instrument.processReplacing(nullptr, outputs, frames);
+    }
 }
 
 class MidiIntake : public ::testing::Test {
@@ -31,29 +41,9 @@ protected:
     int32_t send(host::EventList& events) { return instrument->processEvents(events.list()); }
     SkarvoldeMaster& engine() { return *instrument->master; }
     GuitarVoice& voice(int i) { return engine().poly.voices[i]; }
-    int usedSlots() {
-        int used = 0;
-        for (int i = 0; i < instrument->queueCapacity; ++i) {
-            used += instrument->eventQueue[i].offset != kFreeSlot ? 1 : 0;
-        }
-        return used;
-    }
-    bool sounding(int note) {
-        for (const GuitarVoice& v : engine().poly.voices) {
-            if (v.active != 0 && v.note == note && v.state == kVoicePlaying) {
-                return true;
-            }
-        }
-        return false;
-    }
-    void render(int blocks = 1) {
-        std::vector<float> left(kBlock);
-        std::vector<float> right(kBlock);
-        float* outputs[2] = {left.data(), right.data()};
-        for (int b = 0; b < blocks; ++b) {
-            instrument->processReplacing(nullptr, outputs, kBlock);
-        }
-    }
+    NoteQueue& queue() { return instrument->noteQueue; }
+    bool sounding(int note) { return testing_support::sounding(engine(), note); }
+    void render(int blocks = 1) { renderBlocks(*instrument, kBlock, blocks); }
     static int drawNow() {
         os::seedRandom(os::tickCount());
         return os::nextRandom();
@@ -62,36 +52,35 @@ protected:
     std::unique_ptr<SkarvoldeGuitar> instrument;
 };
 
-TEST_F(MidiIntake, SixteenSlotsAndEveryNoteEventRenewsTheStamp) {
-    host::EventList sixteen;
-    for (int i = 0; i < 16; ++i) {
-        sixteen.add(0x90, static_cast<uint8_t>(64 + i), 100, i);
+TEST_F(MidiIntake, EventsWaitInTheOrderTheyComeDueAndEachRenewsTheStamp) {
+    host::EventList events;
+    const int32_t offsets[] = {5, 0, 5, 3, 0, 700, 3};
+    for (int i = 0; i < 7; ++i) {
+        events.add(0x80, static_cast<uint8_t>(40 + i), 0, offsets[i]);
     }
-    EXPECT_EQ(send(sixteen), 1);
-    EXPECT_EQ(instrument->pendingCount, 16);
-    EXPECT_EQ(usedSlots(), 16);
+    EXPECT_EQ(send(events), 1);
     EXPECT_EQ(instrument->lastActivityTick, kStart);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(instrument->eventQueue[i].data1, 64 + i);
-        EXPECT_EQ(instrument->eventQueue[i].offset, i);
+    // By offset; equal offsets in the order they came.
+    const int order[] = {1, 4, 3, 6, 0, 2, 5};
+    ASSERT_EQ(queue().size(), 7);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(queue()[k].data1, 40 + order[k]) << k;
+        EXPECT_EQ(queue()[k].offset, offsets[order[k]]) << k;
     }
-    // The seventeenth finds no slot and is dropped, yet still counts as activity.
     os::advanceFakeClock(20);
-    host::EventList seventeenth;
-    seventeenth.add(0x80, 99, 0, 3);
-    send(seventeenth);
-    EXPECT_EQ(instrument->pendingCount, 16);
+    host::EventList later;
+    later.add(0x80, 99, 0, 3);
+    send(later);
+    EXPECT_EQ(queue().size(), 8);
+    EXPECT_EQ(queue()[4].data1, 99); // behind the two that came before it at 3
     EXPECT_EQ(instrument->lastActivityTick, kStart + 20);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_NE(instrument->eventQueue[i].data1, 99);
-    }
 }
 
 TEST_F(MidiIntake, EveryChannelAlikeAndVelocityZeroIsANoteOff) {
     host::EventList events;
     events.add(0x99, 70, 100).add(0x9F, 72, 100, 1).add(0x85, 70, 64, 2).add(0x9A, 72, 0, 2);
     send(events);
-    ASSERT_EQ(instrument->pendingCount, 4);
+    ASSERT_EQ(queue().size(), 4);
     instrument->processMIDI(0);
     EXPECT_EQ(voice(0).note, 70);
     EXPECT_EQ(voice(0).state, kVoicePlaying);
@@ -101,27 +90,25 @@ TEST_F(MidiIntake, EveryChannelAlikeAndVelocityZeroIsANoteOff) {
     instrument->processMIDI(2);
     EXPECT_EQ(voice(0).state, kVoiceRelease);
     EXPECT_EQ(voice(1).state, kVoiceRelease);
-    EXPECT_EQ(instrument->pendingCount, 0);
-    EXPECT_EQ(usedSlots(), 0);
+    EXPECT_TRUE(queue().empty());
     EXPECT_EQ(instrument->lastActivityTick, kStart);
 }
 
-TEST_F(MidiIntake, EqualOffsetsGoInSlotOrder) {
+TEST_F(MidiIntake, EqualOffsetsGoInTheOrderTheyCame) {
     host::EventList first;
     first.add(0x90, 80, 100, 0).add(0x90, 81, 100, 0).add(0x90, 82, 100, 0).add(0x80, 70, 0, 10);
     send(first);
     instrument->processMIDI(0);
-    ASSERT_EQ(instrument->eventQueue[3].offset, 10);
-    // The note-on arrives later but takes the lower slot: it reaches the engine first.
+    // The note-on comes after the note-off of its note, both due at 10: it reaches the engine last.
     host::EventList later;
     later.add(0x90, 70, 100, 10);
     send(later);
-    ASSERT_EQ(instrument->eventQueue[0].data1, 70);
     instrument->processMIDI(9);
-    EXPECT_EQ(instrument->pendingCount, 2);
+    EXPECT_EQ(queue().size(), 2);
     instrument->processMIDI(10);
+    EXPECT_TRUE(queue().empty());
     EXPECT_EQ(voice(3).note, 70);
-    EXPECT_EQ(voice(3).state, kVoiceRelease);
+    EXPECT_EQ(voice(3).state, kVoicePlaying);
 }
 
 TEST_F(MidiIntake, AnOffsetBeyondTheBlockComesDueInTheNextRenderedBlock) {
@@ -134,12 +121,12 @@ TEST_F(MidiIntake, AnOffsetBeyondTheBlockComesDueInTheNextRenderedBlock) {
     send(events);
     instrument->processReplacing(nullptr, outputs, 512);
     EXPECT_EQ(voice(0).active, 0);
-    EXPECT_EQ(instrument->eventQueue[0].offset, 188);
+    EXPECT_EQ(queue().front().offset, 188);
     instrument->processReplacing(nullptr, outputs, 512);
     ASSERT_EQ(voice(0).note, 70);
     // Handed over at sample 188, the voice has moved through the other 324 samples of the block.
     EXPECT_EQ(voice(0).position, 324.0);
-    EXPECT_EQ(instrument->pendingCount, 0);
+    EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(MidiIntake, ALateEventIsDueAtOnce) {
@@ -148,45 +135,61 @@ TEST_F(MidiIntake, ALateEventIsDueAtOnce) {
     send(events);
     instrument->processMIDI(0);
     EXPECT_EQ(voice(0).note, 70);
-    EXPECT_EQ(instrument->pendingCount, 0);
-    EXPECT_EQ(usedSlots(), 0);
+    EXPECT_TRUE(queue().empty());
 }
 
-TEST_F(MidiIntake, NoEventWaitsMoreThanASecondOfAudio) {
+// Whatever its offset, an event keeps it within the block it comes with; what is left after the
+// block waits no more than a second of audio.
+TEST_F(MidiIntake, NoEventWaitsMoreThanASecondAfterItsBlock) {
     struct Case {
         float rate;
+        int32_t block;
         int32_t deltaFrames;
-        int32_t offset;
+        int32_t leftAfterTheBlock; // -1: handed over within the block
     };
-    const Case cases[] = {{44100.0f, INT32_MAX, 44100}, {44100.0f, 44101, 44100},
-                          {44100.0f, 44100, 44100},     {44100.0f, 700, 700},
-                          {48000.0f, 100000, 48000},    {192000.0f, INT32_MAX, 192000},
-                          {22050.0f, INT32_MIN, 0}};
+    const Case cases[] = {{44100.0f, 512, INT32_MAX, 44100},   {44100.0f, 512, 44100 + 513, 44100},
+                          {44100.0f, 512, 44100 + 512, 44100}, {44100.0f, 512, 700, 188},
+                          {48000.0f, 512, 100000, 48000},      {192000.0f, 512, INT32_MAX, 192000},
+                          {44100.0f, 65536, 60000, -1},        {44100.0f, 65536, 200000, 44100},
+                          {22050.0f, 32768, 30000, -1},        {22050.0f, 512, INT32_MIN, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         SCOPED_TRACE(c.deltaFrames);
         instrument->setSampleRate(c.rate);
         host::EventList events;
-        events.add(0x90, 70, 100, c.deltaFrames);
+        events.add(0x80, 70, 0, c.deltaFrames);
         send(events);
-        EXPECT_EQ(instrument->eventQueue[0].offset, c.offset);
+        ASSERT_EQ(queue().size(), 1);
+        EXPECT_EQ(queue().front().offset, std::max(c.deltaFrames, 0));
+        std::vector<float> left(c.block);
+        std::vector<float> right(c.block);
+        float* outputs[2] = {left.data(), right.data()};
+        instrument->processReplacing(nullptr, outputs, c.block);
+        if (c.leftAfterTheBlock < 0) {
+            EXPECT_TRUE(queue().empty());
+        } else {
+            ASSERT_EQ(queue().size(), 1);
+            EXPECT_EQ(queue().front().offset, c.leftAfterTheBlock);
+        }
         host::EventList panic;
         panic.add(0xB0, 123, 0);
         send(panic);
     }
 }
 
-TEST_F(MidiIntake, SixteenFarOffEventsComeDueWithinASecond) {
+TEST_F(MidiIntake, FarOffEventsComeDueWithinASecondInTheirOrder) {
     instrument->setParameter(kHuman, 0.0f);
     host::EventList storm;
-    for (int i = 0; i < 16; ++i) {
-        storm.add(0x80, static_cast<uint8_t>(40 + i), 0, INT32_MAX);
+    for (int i = 0; i < 1024; ++i) {
+        storm.add(0x80, static_cast<uint8_t>(i % 40), 0, INT32_MAX - i);
     }
+    storm.add(0x90, 70, 100, INT32_MAX);
     send(storm);
-    render(44100 / kBlock); // 44032 samples
-    EXPECT_EQ(instrument->pendingCount, 16);
+    render(44100 / kBlock + 1); // the second counts from the end of the first block
+    EXPECT_EQ(queue().size(), 1025);
     render();
-    EXPECT_EQ(instrument->pendingCount, 0);
+    EXPECT_TRUE(queue().empty());
+    EXPECT_TRUE(sounding(70));
 }
 
 // Whatever fills the queue, a note due at once is not held back by events due later.
@@ -204,8 +207,8 @@ TEST_F(MidiIntake, ANoteDueAtOnceAfterAStormPlays) {
         SCOPED_TRACE(c.name);
         instrument->setParameter(kHuman, 0.0f);
         host::EventList storm;
-        for (int i = 0; i < 16; ++i) {
-            storm.add(0x80, static_cast<uint8_t>(40 + i), 0, c.stormOffset);
+        for (int i = 0; i < kQueueCapacity + 16; ++i) {
+            storm.add(0x80, static_cast<uint8_t>(40 + i % 16), 0, c.stormOffset);
         }
         send(storm);
         render(c.blocksBetween);
@@ -217,38 +220,41 @@ TEST_F(MidiIntake, ANoteDueAtOnceAfterAStormPlays) {
     }
 }
 
-TEST_F(MidiIntake, AFullQueueGivesTheSlotOfTheEventDueLatestToOneDueAtOnce) {
+// A full queue makes room by handing over the event due first at once, whether that is the one
+// that finds it full or the one in front: the order holds, and nothing is lost.
+TEST_F(MidiIntake, AFullQueueHandsTheEventDueFirstOverAtOnce) {
     struct Case {
         const char* name;
-        int32_t offsets[16];
-        int32_t newOffset;
-        int takenSlot; // -1: the new event is dropped
+        int32_t queuedOffset; // of the events that fill the queue, note-offs of silent keys
+        uint8_t status;       // of the event that finds it full, for note 70
+        int32_t offset;
+        bool soundingAtOnce; // note 70, before any block is rendered
+        bool soundingAfter;  // after a block
     };
     const Case cases[] = {
-        {"latest in slot 9", {5, 6, 7, 8, 9, 10, 11, 12, 13, 900, 14, 15, 16, 17, 18, 19}, 0, 9},
-        {"the last of equals",
-         {300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300, 300},
-         0,
-         15},
-        {"a late event counts as due at once", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}, -5, 15},
-        {"all due at once", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, -1},
-        {"not due at once", {5, 6, 7, 8, 9, 10, 11, 12, 13, 900, 14, 15, 16, 17, 18, 19}, 1, -1},
+        {"a note-on due before the queue plays at once", 100, 0x90, 0, true, true},
+        {"a note-on due with the first one waits behind it", 100, 0x90, 100, false, true},
+        {"a note-off due before the queue releases at once", 100, 0x80, 10, false, false},
+        {"a note-off due after the first one waits its turn", 0, 0x80, 10, true, false},
+        {"a late note-off releases at once", 100, 0x80, -5, false, false},
     };
     for (const Case& c : cases) {
         SetUp();
         SCOPED_TRACE(c.name);
+        instrument->setParameter(kHuman, 0.0f);
+        if (c.status == 0x80) {
+            engine().add(70, 100, 0, 0, 0, 0, 0.0f);
+        }
         host::EventList events;
-        for (int i = 0; i < 16; ++i) {
-            events.add(0x90, static_cast<uint8_t>(40 + i), 100, c.offsets[i]);
+        for (int i = 0; i < kQueueCapacity; ++i) {
+            events.add(0x80, static_cast<uint8_t>(40 + i % 16), 0, c.queuedOffset);
         }
-        events.add(0x90, 99, 100, c.newOffset);
+        events.add(c.status, 70, c.status == 0x90 ? 100 : 0, c.offset);
         send(events);
-        EXPECT_EQ(instrument->pendingCount, 16);
-        for (int i = 0; i < 16; ++i) {
-            const bool taken = i == c.takenSlot;
-            EXPECT_EQ(instrument->eventQueue[i].data1, taken ? 99 : 40 + i) << "slot " << i;
-            EXPECT_EQ(instrument->eventQueue[i].offset, taken ? 0 : c.offsets[i]) << "slot " << i;
-        }
+        EXPECT_EQ(queue().size(), kQueueCapacity);
+        EXPECT_EQ(sounding(70), c.soundingAtOnce);
+        render();
+        EXPECT_EQ(sounding(70), c.soundingAfter);
     }
 }
 
@@ -256,13 +262,13 @@ TEST_F(MidiIntake, AnEngineAtALowerRateShortensTheWait) {
     instrument->setSampleRate(192000.0f);
     instrument->setParameter(kHuman, 0.0f);
     host::EventList events;
-    events.add(0x80, 70, 0, 150000).add(0x80, 71, 0, 1000);
+    events.add(0x80, 71, 0, 1000).add(0x80, 70, 0, 150000);
     send(events);
     instrument->setSampleRate(22050.0f); // the queue stays as it is
-    EXPECT_EQ(instrument->eventQueue[0].offset, 150000);
+    EXPECT_EQ(queue()[1].offset, 150000);
     render();
-    EXPECT_EQ(instrument->eventQueue[0].offset, 22050);
-    EXPECT_EQ(instrument->eventQueue[1].offset, 1000 - kBlock);
+    EXPECT_EQ(queue()[0].offset, 1000 - kBlock);
+    EXPECT_EQ(queue()[1].offset, 22050);
 }
 
 TEST_F(MidiIntake, VelocityIsLoweredAtRandomAboveFive) {
@@ -293,7 +299,7 @@ TEST_F(MidiIntake, PitchBend) {
         EXPECT_FLOAT_EQ(engine().pitchBend, c.bend);
         EXPECT_EQ(instrument->lastActivityTick, kStart);
     }
-    EXPECT_EQ(instrument->pendingCount, 0);
+    EXPECT_TRUE(queue().empty());
 }
 
 TEST_F(MidiIntake, TheControllerCurve) {
@@ -330,8 +336,7 @@ TEST_F(MidiIntake, AllNotesOffReleasesEveryVoiceAndEmptiesTheQueue) {
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(voice(i).state, kVoiceRelease) << int(controller) << " voice " << i;
         }
-        EXPECT_EQ(instrument->pendingCount, 0);
-        EXPECT_EQ(usedSlots(), 0);
+        EXPECT_TRUE(queue().empty());
         EXPECT_EQ(instrument->lastActivityTick, kStart);
         render(10);
         EXPECT_FALSE(sounding(72));
@@ -357,7 +362,7 @@ TEST_F(MidiIntake, WhatIsIgnored) {
         .add(0xF8, 0, 0)                              // clock
         .add(0x90, 71, 100, 0, vst::kSysExEventType); // not a MIDI event
     send(events);
-    EXPECT_EQ(instrument->pendingCount, 0);
+    EXPECT_TRUE(queue().empty());
     EXPECT_EQ(engine().modWheel, modWheel);
     EXPECT_EQ(voice(0).state, kVoicePlaying);
     EXPECT_EQ(instrument->lastActivityTick, 0u);
@@ -369,7 +374,7 @@ TEST_F(MidiIntake, NothingIsTakenWhileSuspended) {
     host::EventList events;
     events.add(0x90, 70, 100).add(0xE0, 0, 0).add(0xB0, 123, 0).add(0xB0, 1, 127);
     EXPECT_EQ(send(events), 1);
-    EXPECT_EQ(instrument->pendingCount, 0);
+    EXPECT_TRUE(queue().empty());
     EXPECT_EQ(instrument->lastActivityTick, 0u);
     EXPECT_EQ(engine().pitchBend, 0.0f);
     EXPECT_EQ(engine().modWheel, 1.0f);

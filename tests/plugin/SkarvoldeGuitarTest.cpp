@@ -1,9 +1,11 @@
 #include "plugin/SkarvoldeGuitar.h"
 
 #include "editor/Gui.h"
+#include "engine/SampleLibrary.h"
 #include "engine/SkarvoldeMaster.h"
 #include "platform/os/Clock.h"
 #include "tests/support/TestVoices.h"
+#include "tools/vsthost/EventList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,12 +66,8 @@ TEST(SkarvoldeGuitar, FreshInstanceIsSuspendedWithEngineQueueAndDefaults) {
     EXPECT_FALSE(instrument->masterMissing);
     EXPECT_EQ(instrument->master->sampleRate, 44100.0f);
     EXPECT_EQ(instrument->master->state, &instrument->state);
-    ASSERT_NE(instrument->eventQueue, nullptr);
-    EXPECT_EQ(instrument->queueCapacity, 16);
-    for (int i = 0; i < 16; ++i) {
-        EXPECT_EQ(instrument->eventQueue[i].offset, kFreeSlot);
-    }
-    EXPECT_EQ(instrument->pendingCount, 0);
+    EXPECT_TRUE(instrument->noteQueue.empty());
+    EXPECT_GE(instrument->noteQueue.capacity(), 1024); // a host's busiest block, and more
     ASSERT_NE(instrument->gui, nullptr);
     EXPECT_FALSE(instrument->guiMissing);
     EXPECT_FALSE(instrument->gui->isOpen());
@@ -168,6 +166,112 @@ TEST(SkarvoldeGuitar, SetSampleRateRebuildsTheEngineAtEveryCall) {
     EXPECT_EQ(instrument->state.articulation, 3); // the keyswitch state survives
     EXPECT_EQ(instrument->master->state, &instrument->state);
     EXPECT_FALSE(instrument->masterMissing);
+}
+
+// After each kind of keyswitch an engine rebuilt at 48000 Hz plays the next note as one built at
+// 48000 Hz before the keyswitch does: the playing state is the instrument's, not the engine's.
+TEST(SkarvoldeGuitar, ARebuiltEngineStartsWithThePlayingState) {
+    struct Key {
+        uint8_t note;
+        uint8_t velocity;
+    };
+    struct Case {
+        const char* kind;
+        std::vector<Key> keys;
+        uint8_t probe;
+    };
+    const Case cases[] = {
+        {"articulation", {{14, 100}}, 28},
+        {"root string", {{18, 30}}, 28},
+        {"strum direction", {{22, 100}}, 28},
+        {"strum direction, alternating", {{23, 100}, {28, 100}, {28, 0}}, 31},
+        {"hand position", {{48, 100}}, 69},
+        {"hand position, fingered", {{63, 100}, {57, 100}}, 66},
+        {"solo mode", {{61, 100}}, 70},
+        {"position mode", {{63, 100}}, 80},
+        {"position mode off", {{63, 100}, {59, 100}}, 80},
+    };
+    os::installFakeClock(1000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<SkarvoldeGuitar> pair[2] = {makeInstrument(), makeInstrument()};
+        for (int k = 0; k < 2; ++k) {
+            SkarvoldeGuitar& instrument = *pair[k];
+            const bool rebuiltAfterTheKeys = k == 1;
+            instrument.resume();
+            instrument.setParameter(kHuman, 0.0f);
+            if (!rebuiltAfterTheKeys) {
+                instrument.setSampleRate(48000.0f);
+            }
+            for (const Key& key : c.keys) {
+                host::EventList events;
+                events.add(0x90, key.note, key.velocity);
+                instrument.processEvents(events.list());
+                blockIsSilent(instrument, 64);
+            }
+            if (rebuiltAfterTheKeys) {
+                instrument.setSampleRate(48000.0f);
+            }
+            const PolyPhonyMaster& hand = instrument.master->poly;
+            EXPECT_EQ(hand.handPosition[1], instrument.state.fret);
+            host::EventList probe;
+            probe.add(0x90, c.probe, 100);
+            instrument.processEvents(probe.list());
+            blockIsSilent(instrument, 64);
+        }
+        SkarvoldeMaster& before = *pair[0]->master;
+        SkarvoldeMaster& after = *pair[1]->master;
+        EXPECT_EQ(after.poly.handPosition[0], before.poly.handPosition[0]);
+        EXPECT_EQ(after.poly.handPosition[1], before.poly.handPosition[1]);
+        // The voices of the probe, in the order they started; voices still releasing notes of the
+        // keys before are not compared.
+        const auto probeVoices = [&](const SkarvoldeMaster& engine) {
+            std::vector<const GuitarVoice*> voices;
+            for (const GuitarVoice& v : engine.poly.voices) {
+                if (v.active != 0 && v.note == c.probe) {
+                    voices.push_back(&v);
+                }
+            }
+            return voices;
+        };
+        const auto place = [](const SkarvoldeMaster& engine, const GuitarVoice& voice) {
+            return voice.guitarNote == nullptr
+                       ? -1
+                       : static_cast<int>(voice.guitarNote - &engine.guitarNotes[0][0]);
+        };
+        const std::vector<const GuitarVoice*> meant = probeVoices(before);
+        const std::vector<const GuitarVoice*> got = probeVoices(after);
+        ASSERT_FALSE(meant.empty());
+        ASSERT_EQ(got.size(), meant.size());
+        for (std::size_t v = 0; v < got.size(); ++v) {
+            EXPECT_EQ(got[v]->type, meant[v]->type) << v;
+            EXPECT_EQ(got[v]->take, meant[v]->take) << v;
+            EXPECT_EQ(got[v]->startDelay, meant[v]->startDelay) << v;
+            EXPECT_EQ(got[v]->pitchRatio, meant[v]->pitchRatio) << v;
+            EXPECT_EQ(place(after, *got[v]), place(before, *meant[v])) << v;
+        }
+    }
+    os::removeFakeClock();
+}
+
+TEST(SkarvoldeGuitar, AfterFret0AndARebuildNote69OpensAString5Recording) {
+    os::installFakeClock(1000);
+    auto instrument = makeInstrument();
+    instrument->resume();
+    host::EventList fret0;
+    fret0.add(0x90, 48, 100);
+    instrument->processEvents(fret0.list());
+    blockIsSilent(*instrument, 64);
+    instrument->setSampleRate(44100.0f);
+    EXPECT_EQ(instrument->state.fret, 0);
+    host::EventList note;
+    note.add(0x90, 69, 100);
+    instrument->processEvents(note.list());
+    blockIsSilent(*instrument, 64);
+    const GuitarVoice& voice = instrument->master->poly.voices[0];
+    ASSERT_EQ(voice.note, 69);
+    EXPECT_STREQ(mFiles[voice.guitarNote->samples[voice.take]->index], "O_A05_");
+    os::removeFakeClock();
 }
 
 TEST(SkarvoldeGuitar, TwoInstancesOwnTheirEnginesAndGoInEitherOrder) {

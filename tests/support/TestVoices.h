@@ -70,4 +70,14 @@ inline GuitarVoice& startVoice(SkarvoldeMaster& engine, int index, int type, int
     return v;
 }
 
+// A voice of the engine plays the note and has not been released.
+inline bool sounding(const SkarvoldeMaster& engine, int note) {
+    for (const GuitarVoice& v : engine.poly.voices) {
+        if (v.active != 0 && v.note == note && v.state == kVoicePlaying) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace testing_support
