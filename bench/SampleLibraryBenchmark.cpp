@@ -126,7 +126,7 @@ void FirstChordBlocks(benchmark::State& state) {
         }
         state.SetIterationTime(slowest);
         worst = std::max(worst, slowest);
-        engine.poly.waitForLoads();
+        engine.poly.pastBufferLoader.waitForLoads(60000);
         engine.purgePastBuffers();
         for (GuitarVoice& voice : engine.poly.voices) {
             voice.clear();
