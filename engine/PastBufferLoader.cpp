@@ -5,6 +5,7 @@
 #include "engine/SampleLibrary.h"
 #include "platform/os/Thread.h"
 
+#include <condition_variable>
 #include <mutex>
 
 uint8_t myMutex[22][248][26];
@@ -17,6 +18,11 @@ bool withinFlags(int take, int sample, int voice) {
            voice < kVoiceCount;
 }
 
+std::condition_variable& loadEnded() {
+    static std::condition_variable condition;
+    return condition;
+}
+
 // Under the lock.
 bool loadRunning(int take, int sample) {
     for (int voice = 0; voice < kVoiceCount; ++voice) {
@@ -27,20 +33,21 @@ bool loadRunning(int take, int sample) {
     return false;
 }
 
-// Sets the flag unless a load of the same take and sample runs for any voice; the test and the
-// setting are one step under the lock.
-bool claimLoad(int take, int sample, int voice) {
-    std::lock_guard<std::mutex> lock(sampleLibraryMutex());
-    if (loadRunning(take, sample)) {
-        return false;
-    }
+// While a load of the same take and sample runs, for any voice or engine, waits for its end and
+// then takes its buffer over instead of reading the file again. The test and the setting of the
+// flag are one step under the lock.
+void claimLoad(int take, int sample, int voice) {
+    std::unique_lock<std::mutex> lock(sampleLibraryMutex());
+    loadEnded().wait(lock, [&] { return !loadRunning(take, sample); });
     myMutex[take][sample][voice] = 1;
-    return true;
 }
 
 void endLoad(int take, int sample, int voice) {
-    std::lock_guard<std::mutex> lock(sampleLibraryMutex());
-    myMutex[take][sample][voice] = 0;
+    {
+        std::lock_guard<std::mutex> lock(sampleLibraryMutex());
+        myMutex[take][sample][voice] = 0;
+    }
+    loadEnded().notify_all();
 }
 
 } // namespace
@@ -115,10 +122,9 @@ uint32_t PastBufferLoader::serve(void* argument) {
         int sample;
         int voice;
         while (!loader.stopping.load(std::memory_order_acquire) && loader.takeRequest(take, sample, voice)) {
-            if (claimLoad(take, sample, voice)) {
-                loader.pool.createPastBuffer(take, sample, voice);
-                endLoad(take, sample, voice);
-            }
+            claimLoad(take, sample, voice);
+            loader.pool.createPastBuffer(take, sample, voice);
+            endLoad(take, sample, voice);
             loader.unserved.fetch_sub(1, std::memory_order_release);
         }
         if (loader.stopping.load(std::memory_order_acquire)) {

@@ -3,6 +3,7 @@
 #include "engine/SampleLibrary.h"
 #include "engine/SkarvoldeMaster.h"
 #include "tests/engine/SampleFolderFixture.h"
+#include "tests/engine/StalledLoads.h"
 
 #include <filesystem>
 #include <memory>
@@ -255,25 +256,26 @@ TEST_F(PastBufferLoaderTest, TeardownStopsItsLoadersWhileTheirLoadsRun) {
     }
 }
 
-TEST_F(PastBufferLoaderTest, BusyEntryLoadsNothingUntilItsLoadEnds) {
+TEST_F(PastBufferLoaderTest, EnginesAskingForTheSameTailAtOnceShareOneRead) {
     folder.writeString(1, 30, 500000, 1);
-    SkarvoldeMaster& engine = build();
+    SkarvoldeMaster& first = build();
+    SkarvoldeMaster& second = build();
     const int before = mSampleMemory.load();
-    GuitarSample& tail = record(engine, 1, 30);
     {
-        std::lock_guard<std::mutex> lock(sampleLibraryMutex());
-        myMutex[1][30][12] = 1; // a load of this take and sample for voice 12 runs somewhere
+        StalledLoads stalled;
+        first.poly.requestPastBuffer(1, &record(first, 1, 30), 0);
+        second.poly.requestPastBuffer(1, &record(second, 1, 30), 0);
     }
-    load(engine, 1, &tail, 0);
-    EXPECT_TRUE(pastBufferMissing(tail));
-    EXPECT_EQ(mSampleMemory.load(), before);
-    {
-        std::lock_guard<std::mutex> lock(sampleLibraryMutex());
-        myMutex[1][30][12] = 0;
-    }
-    load(engine, 1, &tail, 0);
-    EXPECT_FALSE(pastBufferMissing(tail));
+    waitForLoads(first);
+    waitForLoads(second);
+    ASSERT_FALSE(pastBufferMissing(record(first, 1, 30)));
+    ASSERT_FALSE(pastBufferMissing(record(second, 1, 30)));
+    EXPECT_EQ(pastBufferView(record(first, 1, 30)).buffer, mPastBuffers[1][30]);
+    EXPECT_EQ(pastBufferView(record(second, 1, 30)).buffer, mPastBuffers[1][30]);
+    EXPECT_EQ(pastBufferView(record(second, 1, 30)).frames, 155000);
     EXPECT_EQ(mSampleMemory.load(), before + 2 * 155000);
+    std::lock_guard<std::mutex> lock(sampleLibraryMutex());
+    EXPECT_EQ(myMutex[1][30][0], 0);
 }
 
 TEST_F(PastBufferLoaderTest, FileGoneOrShrunkSinceConstructionLoadsNothing) {

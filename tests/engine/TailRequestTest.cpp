@@ -2,6 +2,7 @@
 #include "engine/PastBufferLoader.h"
 #include "engine/SampleLibrary.h"
 #include "engine/SkarvoldeMaster.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Thread.h"
 #include "tests/engine/SampleFolderFixture.h"
 #include "tests/engine/StalledLoads.h"
@@ -20,6 +21,15 @@ using testing_support::threadsStartedSince;
 constexpr int kFileBytes = 600000;
 constexpr int kDataFrames = (kFileBytes - 46) / 2;
 constexpr int kTailFrames = kFileBytes / 2 - 95000; // from the head's middle frame to the file's end
+
+// Every take draw sees the same tick, so that engines started together play the same take.
+class StillClock {
+public:
+    StillClock() { os::installFakeClock(5000); }
+    ~StillClock() { os::removeFakeClock(); }
+    StillClock(const StillClock&) = delete;
+    StillClock& operator=(const StillClock&) = delete;
+};
 
 // How a held note sounded: the position of its last sounding sample, the longest run of silent
 // samples between two sounding ones, and the silent samples after the last one.
@@ -157,6 +167,31 @@ TEST_F(TailRequest, AHeldNoteSoundsToTheEndOfItsRecording) {
     ASSERT_EQ(voice, 0);
     ASSERT_TRUE(engine->poly.pastBufferLoader.waitForLoads(20000));
     expectSoundedToTheEnd(*engine, voice, playToTheEnd(*engine, voice));
+}
+
+TEST_F(TailRequest, TwoInstancesPlayingTheSameTakeAtOnceBothSoundToTheEnd) {
+    StillClock clock;
+    second = std::make_unique<SkarvoldeMaster>(44100.0f, &state);
+    int voices[2];
+    {
+        // Both loads are asked for before either can run.
+        StalledLoads stalled;
+        voices[0] = engine->addNote(64, 100, 0, 0, 0, 0.0f);
+        voices[1] = second->addNote(64, 100, 0, 0, 0, 0.0f);
+    }
+    ASSERT_EQ(voices[0], 0);
+    ASSERT_EQ(voices[1], 0);
+    ASSERT_EQ(engine->poly.voices[0].take, second->poly.voices[0].take);
+    ASSERT_TRUE(engine->poly.pastBufferLoader.waitForLoads(20000));
+    ASSERT_TRUE(second->poly.pastBufferLoader.waitForLoads(20000));
+    {
+        SCOPED_TRACE("first instance");
+        expectSoundedToTheEnd(*engine, 0, playToTheEnd(*engine, 0));
+    }
+    {
+        SCOPED_TRACE("second instance");
+        expectSoundedToTheEnd(*second, 0, playToTheEnd(*second, 0));
+    }
 }
 
 } // namespace
