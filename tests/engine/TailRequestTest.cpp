@@ -9,6 +9,7 @@
 #include "tests/support/ProcessThreads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -21,6 +22,7 @@ using testing_support::threadsStartedSince;
 constexpr int kFileBytes = 600000;
 constexpr int kDataFrames = (kFileBytes - 46) / 2;
 constexpr int kTailFrames = kFileBytes / 2 - 95000; // from the head's middle frame to the file's end
+constexpr int kBlock = 64;
 
 // Every take draw sees the same tick, so that engines started together play the same take.
 class StillClock {
@@ -192,6 +194,60 @@ TEST_F(TailRequest, TwoInstancesPlayingTheSameTakeAtOnceBothSoundToTheEnd) {
         SCOPED_TRACE("second instance");
         expectSoundedToTheEnd(*second, 0, playToTheEnd(*second, 0));
     }
+}
+
+// The same note on two instances: the second has its tail from the start; the first gets its tail
+// only well after its head has ended, and from then on sounds exactly as the second.
+TEST_F(TailRequest, ALateTailJoinsAtTheFrameDueByThen) {
+    StillClock clock;
+    second = std::make_unique<SkarvoldeMaster>(44100.0f, &state);
+    ASSERT_EQ(second->addNote(64, 100, 0, 0, 0, 0.0f), 0);
+    ASSERT_TRUE(second->poly.pastBufferLoader.waitForLoads(20000));
+    const GuitarVoice& onTime = second->poly.voices[0];
+    const GuitarVoice& late = engine->poly.voices[0];
+    double lateMix[kBlock];
+    double onTimeMix[kBlock];
+    const auto playBlock = [&] {
+        engine->renderRun(lateMix, 0, kBlock, 0, 0, 0.4);
+        second->renderRun(onTimeMix, 0, kBlock, 0, 0, 0.4);
+    };
+
+    StalledLoads stalled;
+    ASSERT_EQ(engine->addNote(64, 100, 0, 0, 0, 0.0f), 0);
+    ASSERT_EQ(late.take, onTime.take);
+    // A quarter of a second past the end of the head, with the tail still missing.
+    double silentWhileMissing = 0.0;
+    double soundingOnTime = 0.0;
+    while (onTime.position < kHeadFrames + 11025) {
+        // Blocks that begin past the head.
+        const bool pastTheHead = onTime.pastStarted == 1.0;
+        playBlock();
+        if (pastTheHead) {
+            for (int k = 0; k < kBlock; ++k) {
+                silentWhileMissing += std::fabs(lateMix[k]);
+                soundingOnTime += std::fabs(onTimeMix[k]);
+            }
+        }
+    }
+    EXPECT_TRUE(pastBufferMissing(*late.guitarNote->samples[late.take]));
+    EXPECT_EQ(silentWhileMissing, 0.0);
+    EXPECT_GT(soundingOnTime, 0.0);
+
+    stalled.release();
+    ASSERT_TRUE(engine->poly.pastBufferLoader.waitForLoads(20000));
+    EXPECT_EQ(late.position, onTime.position);
+    int differing = 0;
+    double sounding = 0.0;
+    for (int block = 0; block < 100; ++block) {
+        playBlock();
+        for (int k = 0; k < kBlock; ++k) {
+            differing += lateMix[k] != onTimeMix[k];
+            sounding += std::fabs(lateMix[k]);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(sounding, 0.0);
+    EXPECT_EQ(late.position, onTime.position);
 }
 
 } // namespace
