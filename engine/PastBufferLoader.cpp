@@ -33,9 +33,9 @@ bool loadRunning(int take, int sample) {
     return false;
 }
 
-// While a load of the same take and sample runs, for any voice or engine, waits for its end and
-// then takes its buffer over instead of reading the file again. The test and the setting of the
-// flag are one step under the lock.
+// While a load of the same take and sample runs, for any voice or engine, waits for its end, so
+// that the load that follows takes its buffer over instead of reading the file again. The test and
+// the setting of the flag are one step under the lock.
 void claimLoad(int take, int sample, int voice) {
     std::unique_lock<std::mutex> lock(sampleLibraryMutex());
     loadEnded().wait(lock, [&] { return !loadRunning(take, sample); });
