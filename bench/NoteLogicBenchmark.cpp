@@ -130,7 +130,7 @@ void loadAllTails(SkarvoldeGuitar& instrument) {
     for (int record = 0; record < kTakeCount * kSampleCount; ++record) {
         engine.poly.requestPastBuffer(engine.samples[record].take, &engine.samples[record], 0);
     }
-    engine.poly.waitForLoads();
+    engine.poly.pastBufferLoader.waitForLoads(60000);
 }
 
 void DenseRiffRealTimeFactor(benchmark::State& state) {

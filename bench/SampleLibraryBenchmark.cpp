@@ -95,13 +95,16 @@ void SecondEngine(benchmark::State& state) {
     }
 }
 
-// Each iteration plays a few quiet blocks, the block that starts a three-note chord and the blocks
-// after it while its tails load; its time is the slowest of them. Between iterations the tails
-// are freed again, so every chord is a first one.
+// Each iteration plays a few quiet blocks, the block that starts the chords (a power chord on
+// strings 6, 5 and 4, or six chords at once, as many notes as find a voice) and the blocks after
+// it while their tails load; its time is the slowest of them. Between iterations the tails are
+// freed again, so every chord is a first one.
 void FirstChordBlocks(benchmark::State& state) {
     library();
     StateClass keys;
     SkarvoldeMaster engine(44100.0f, &keys);
+    constexpr int kChordNotes[] = {28, 31, 34, 37, 40, 43};
+    const int chords = static_cast<int>(state.range(0));
     constexpr int kBlock = 64;
     constexpr int kBlocksBefore = 4;
     constexpr int kBlocksAfter = 64;
@@ -112,7 +115,9 @@ void FirstChordBlocks(benchmark::State& state) {
         for (int block = 0; block <= kBlocksBefore + kBlocksAfter; ++block) {
             const auto start = std::chrono::steady_clock::now();
             if (block == kBlocksBefore) {
-                engine.addChord(28, 100, 0, 0, 0.1f); // the power chord on strings 6, 5 and 4
+                for (int chord = 0; chord < chords; ++chord) {
+                    engine.addChord(kChordNotes[chord], 100, 0, 0, 0.1f);
+                }
             }
             engine.renderRun(mix, 0, kBlock, 0, 0, 0.4);
             benchmark::DoNotOptimize(mix);
@@ -121,7 +126,7 @@ void FirstChordBlocks(benchmark::State& state) {
         }
         state.SetIterationTime(slowest);
         worst = std::max(worst, slowest);
-        engine.poly.waitForLoads();
+        engine.poly.pastBufferLoader.waitForLoads(60000);
         engine.purgePastBuffers();
         for (GuitarVoice& voice : engine.poly.voices) {
             voice.clear();
@@ -135,5 +140,11 @@ void FirstChordBlocks(benchmark::State& state) {
 BENCHMARK(PlainHeadRead)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(FirstEngine)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 BENCHMARK(SecondEngine)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.2);
-BENCHMARK(FirstChordBlocks)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(FirstChordBlocks)
+    ->ArgName("chords")
+    ->Arg(1)
+    ->Arg(6)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 BENCHMARK_MAIN();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/GuitarVoice.h"
+#include "engine/PastBufferLoader.h"
 #include "platform/os/SamplesFolder.h"
 
-#include <atomic>
 #include <cstdint>
 
 class MIDISong;
@@ -26,8 +26,7 @@ struct PolyPhonyMaster {
     int requestVoice = 0;
     GuitarSample* samples = nullptr; // the engine's 98 records, set last in construction
     GuitarVoice voices[kVoiceCount];
-    // Loader threads started for this engine and not yet finished; teardown waits for 0.
-    std::atomic<int> runningLoads{0};
+    PastBufferLoader pastBufferLoader{*this};
 
     // Chord-note start: the first free voice, a random take, pitch, shaper, past buffer and
     // humanised delay. Answers the voice index or -1.
@@ -38,10 +37,8 @@ struct PolyPhonyMaster {
     void createPastBuffer(int take, int sample, int voice);
 
     // Asks for the past buffer of a voice's record when its head is full and the buffer missing.
-    // The load runs on a thread of its own; the note starts from its head meanwhile.
+    // A loader thread reads it; the note starts from its head meanwhile.
     void requestPastBuffer(int take, GuitarSample* record, int voice);
-    // Returns once every load started for this engine has ended; never on the audio thread.
-    void waitForLoads() const;
 
     // The first free voice in index order, or -1.
     int findFreeVoice() const;

@@ -108,11 +108,12 @@ SkarvoldeMaster::SkarvoldeMaster(float sampleRate, StateClass* state)
     loadStringHeads(samples, poly.samplesFolder);
     fillFretboard(*this);
     poly.samples = samples;
+    poly.pastBufferLoader.start();
 }
 
 SkarvoldeMaster::~SkarvoldeMaster() {
-    // Loads started for this engine write into its records until they end.
-    poly.waitForLoads();
+    // Loads under way write into the records until they end.
+    poly.pastBufferLoader.stop();
     if (poly.riffSong != nullptr) {
         poly.riffSong->Clear();
         delete poly.riffSong;

@@ -23,7 +23,7 @@ constexpr int kAllNotes = 999999;
 class SkarvoldeMaster {
 public:
     SkarvoldeMaster(float sampleRate, StateClass* state);
-    // The engine teardown; waits for the loader threads started for this engine.
+    // The engine teardown; first stops the engine's loader threads.
     ~SkarvoldeMaster();
     SkarvoldeMaster(const SkarvoldeMaster&) = delete;
     SkarvoldeMaster& operator=(const SkarvoldeMaster&) = delete;

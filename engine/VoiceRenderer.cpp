@@ -195,8 +195,9 @@ struct Recording {
 };
 
 // The sampled voice's working value at its position: the head, then (for a full head) the past
-// buffer, which it enters once at frame n + 1. Silence where nothing is loaded or the recording
-// has ended.
+// buffer, which it enters once at frame n + 1. It enters it also while the buffer is still
+// missing, so that a late buffer joins at the frame that is due by then. Silence where nothing is
+// loaded or the recording has ended.
 [[gnu::always_inline]] inline double fetchSampled(Motion& motion, const Recording& recording, bool halve) {
     const int n = recording.headFrames;
     double p = motion.position;
@@ -211,7 +212,7 @@ struct Recording {
     // The past buffer begins at the head's middle frame.
     const int firstPastFrame = static_cast<int>(n * 0.5);
     const PastBufferView past = pastBufferView(recording.record);
-    if (p - firstPastFrame >= past.frames) {
+    if (past.frames > 0 && p - firstPastFrame >= past.frames) {
         return 0.0;
     }
     if (motion.pastStarted == 0.0) {

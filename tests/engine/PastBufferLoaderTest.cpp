@@ -2,8 +2,8 @@
 #include "common/StateClass.h"
 #include "engine/SampleLibrary.h"
 #include "engine/SkarvoldeMaster.h"
-#include "platform/os/Thread.h"
 #include "tests/engine/SampleFolderFixture.h"
+#include "tests/engine/StalledLoads.h"
 
 #include <filesystem>
 #include <memory>
@@ -22,12 +22,8 @@ protected:
     GuitarSample& record(SkarvoldeMaster& engine, int take, int sample) {
         return engine.samples[take * kSampleCount + sample];
     }
-    // Loads run on by themselves.
     void waitForLoads(SkarvoldeMaster& engine) {
-        for (int i = 0; i < 20000 && engine.poly.runningLoads.load() != 0; ++i) {
-            os::sleepMs(1);
-        }
-        ASSERT_EQ(engine.poly.runningLoads.load(), 0);
+        ASSERT_TRUE(engine.poly.pastBufferLoader.waitForLoads(20000));
     }
     // A note's request, and then its load to the end.
     void load(SkarvoldeMaster& engine, int take, GuitarSample* tail, int voice) {
@@ -41,7 +37,7 @@ protected:
         EXPECT_EQ(engine.poly.requestTake, -1);
         EXPECT_EQ(engine.poly.requestSample, -1);
         EXPECT_EQ(engine.poly.requestVoice, -1);
-        EXPECT_EQ(engine.poly.runningLoads.load(), 0);
+        EXPECT_TRUE(engine.poly.pastBufferLoader.waitForLoads(0));
     }
     void TearDown() override {
         for (auto& engine : engines) {
@@ -135,7 +131,7 @@ TEST_F(PastBufferLoaderTest, LastEngineFreesTailsLoadedForEnginesGoneBefore) {
     SkarvoldeMaster& first = build();
     build();
     const int before = mSampleMemory.load();
-    first.poly.requestPastBuffer(1, &record(first, 1, 44), 0);
+    load(first, 1, &record(first, 1, 44), 0);
     engines[0].reset();
     EXPECT_NE(mPastBuffers[1][44], nullptr);
     EXPECT_EQ(mSampleMemory.load(), before + 2 * 155000);
@@ -203,7 +199,7 @@ TEST_F(PastBufferLoaderTest, ShortOrMissingHeadsNeverAsk) {
         EXPECT_TRUE(pastBufferMissing(record(engine, 0, sample)));
     }
     engine.poly.requestPastBuffer(0, nullptr, 0);
-    EXPECT_EQ(engine.poly.runningLoads.load(), 0);
+    EXPECT_TRUE(engine.poly.pastBufferLoader.waitForLoads(0));
     EXPECT_EQ(mSampleMemory.load(), before);
 }
 
@@ -244,7 +240,7 @@ TEST_F(PastBufferLoaderTest, PurgeFreesNothingWhileAnotherEngineLives) {
     EXPECT_EQ(mSampleMemory.load(), memory);
 }
 
-TEST_F(PastBufferLoaderTest, TeardownWaitsForTheLoadsOfItsNotes) {
+TEST_F(PastBufferLoaderTest, TeardownStopsItsLoadersWhileTheirLoadsRun) {
     for (int sample = 0; sample < 8; ++sample) {
         folder.writeString(0, sample, 1000000, sample);
     }
@@ -252,6 +248,7 @@ TEST_F(PastBufferLoaderTest, TeardownWaitsForTheLoadsOfItsNotes) {
     for (int sample = 0; sample < 8; ++sample) {
         engine.poly.requestPastBuffer(0, &record(engine, 0, sample), sample);
     }
+    // The loads under way end first; those not begun are dropped with the engine.
     engines[0].reset();
     EXPECT_EQ(mSampleMemory.load(), 0);
     for (int sample = 0; sample < 8; ++sample) {
@@ -259,25 +256,26 @@ TEST_F(PastBufferLoaderTest, TeardownWaitsForTheLoadsOfItsNotes) {
     }
 }
 
-TEST_F(PastBufferLoaderTest, BusyEntryLoadsNothingUntilItsLoadEnds) {
+TEST_F(PastBufferLoaderTest, EnginesAskingForTheSameTailAtOnceShareOneRead) {
     folder.writeString(1, 30, 500000, 1);
-    SkarvoldeMaster& engine = build();
+    SkarvoldeMaster& first = build();
+    SkarvoldeMaster& second = build();
     const int before = mSampleMemory.load();
-    GuitarSample& tail = record(engine, 1, 30);
     {
-        std::lock_guard<std::mutex> lock(sampleLibraryMutex());
-        myMutex[1][30][12] = 1; // a load of this take and sample for voice 12 runs somewhere
+        StalledLoads stalled;
+        first.poly.requestPastBuffer(1, &record(first, 1, 30), 0);
+        second.poly.requestPastBuffer(1, &record(second, 1, 30), 0);
     }
-    load(engine, 1, &tail, 0);
-    EXPECT_TRUE(pastBufferMissing(tail));
-    EXPECT_EQ(mSampleMemory.load(), before);
-    {
-        std::lock_guard<std::mutex> lock(sampleLibraryMutex());
-        myMutex[1][30][12] = 0;
-    }
-    load(engine, 1, &tail, 0);
-    EXPECT_FALSE(pastBufferMissing(tail));
+    waitForLoads(first);
+    waitForLoads(second);
+    ASSERT_FALSE(pastBufferMissing(record(first, 1, 30)));
+    ASSERT_FALSE(pastBufferMissing(record(second, 1, 30)));
+    EXPECT_EQ(pastBufferView(record(first, 1, 30)).buffer, mPastBuffers[1][30]);
+    EXPECT_EQ(pastBufferView(record(second, 1, 30)).buffer, mPastBuffers[1][30]);
+    EXPECT_EQ(pastBufferView(record(second, 1, 30)).frames, 155000);
     EXPECT_EQ(mSampleMemory.load(), before + 2 * 155000);
+    std::lock_guard<std::mutex> lock(sampleLibraryMutex());
+    EXPECT_EQ(myMutex[1][30][0], 0);
 }
 
 TEST_F(PastBufferLoaderTest, FileGoneOrShrunkSinceConstructionLoadsNothing) {
@@ -303,17 +301,17 @@ TEST_F(PastBufferLoaderTest, LoaderIgnoresRequestsOutsideItsFlags) {
     folder.writeString(0, 0, 500000, 1);
     SkarvoldeMaster& engine = build();
     const int before = mSampleMemory.load();
-    const PastBufferRequest outside[] = {{&engine.poly, 2, 0, 0},
-                                         {&engine.poly, 0, 48, 0},
-                                         {&engine.poly, 0, 0, kVoiceCount},
-                                         {&engine.poly, -1, 0, 0}};
-    for (const PastBufferRequest& request : outside) {
-        engine.poly.runningLoads.fetch_add(1);
-        EXPECT_EQ(CreatePastBuff(new PastBufferRequest(request)), 0u);
+    struct Request {
+        int take;
+        int sample;
+        int voice;
+    };
+    const Request outside[] = {{2, 0, 0},  {0, 48, 0}, {0, 0, kVoiceCount},
+                               {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+    for (const Request& request : outside) {
+        engine.poly.pastBufferLoader.request(request.take, request.sample, request.voice);
+        EXPECT_TRUE(engine.poly.pastBufferLoader.waitForLoads(0));
     }
-    EXPECT_EQ(CreatePastBuff(nullptr), 0u);
-    EXPECT_EQ(CreatePastBuff(new PastBufferRequest{nullptr, 0, 0, 0}), 0u);
-    EXPECT_EQ(engine.poly.runningLoads.load(), 0);
     EXPECT_TRUE(pastBufferMissing(record(engine, 0, 0)));
     EXPECT_EQ(mSampleMemory.load(), before);
 }

@@ -193,7 +193,7 @@ TEST_F(SampleLibraryTest, ConstructionKeepsBuiltInValuesAndFillsTheFretboard) {
     EXPECT_EQ(engine->modWheel, 1.0f);
     EXPECT_EQ(engine->poly.samples, engine->samples);
     EXPECT_EQ(engine->poly.lastNoteTick, -1);
-    EXPECT_EQ(engine->poly.runningLoads.load(), 0);
+    EXPECT_TRUE(engine->poly.pastBufferLoader.waitForLoads(0));
 
     struct Entry {
         int entry;

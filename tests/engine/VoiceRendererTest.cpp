@@ -202,20 +202,21 @@ TEST_F(Renderer, PastBufferPlaysToItsLastFrame) {
     }
 }
 
-TEST_F(Renderer, MissingTailIsSilenceUntilItArrives) {
+TEST_F(Renderer, MissingTailIsSilenceUntilItArrivesThenPlaysTheFrameDueByThen) {
     Recording& rec = recording(190000, rampFrame, 200000);
     GuitarVoice& v = voice(0, kVoiceSoloNote, -1, 120.0, &rec);
     v.position = 189999.0;
     for (int n = 0; n < 50; ++n) {
         EXPECT_EQ(sample(), 0.0);
     }
-    EXPECT_EQ(v.pastStarted, 0.0);
-    EXPECT_EQ(v.position, 190049.0);
+    // It entered the past buffer at frame 190001 as it would have with the buffer there, and went on.
+    EXPECT_EQ(v.pastStarted, 1.0);
+    EXPECT_EQ(v.position, 190051.0);
     EXPECT_GT(v.attackPos, 50.0); // the envelope runs on
     rec.attachPast();
-    EXPECT_NE(sample(), 0.0);
-    EXPECT_EQ(v.pastStarted, 1.0);
-    EXPECT_EQ(v.position, 190002.0);
+    v.state = 1; // no envelope from here: the mix is 1.8 times the read
+    EXPECT_EQ(sample(), 1.8 * rampFrame(190051));
+    EXPECT_EQ(v.position, 190052.0);
 }
 
 TEST_F(Renderer, ShortRecordingAtItsLastFrameRunsItsEnvelopeSilentlyAndCanFinish) {

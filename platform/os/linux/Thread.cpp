@@ -1,38 +1,24 @@
 #include "../Thread.h"
 
 #include <chrono>
-#include <mutex>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 
-// The handle is shared by the thread and its starter; whichever lets go last frees it.
 struct os::Thread {
-    Thread(ThreadRoutine routine, void* argument) : routine(routine), argument(argument) {}
-
+    pthread_t id;
     ThreadRoutine routine;
     void* argument;
-    std::mutex mutex;
-    int owners = 2;
 };
 
 namespace {
 
-void letGo(os::Thread* thread) {
-    bool last;
-    {
-        std::lock_guard<std::mutex> lock(thread->mutex);
-        last = --thread->owners == 0;
-    }
-    if (last) {
-        delete thread;
-    }
-}
-
 void* run(void* parameter) {
     os::Thread* thread = static_cast<os::Thread*>(parameter);
+    const sched_param normal{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &normal);
     thread->routine(thread->argument);
-    letGo(thread);
     return nullptr;
 }
 
@@ -41,26 +27,21 @@ void* run(void* parameter) {
 namespace os {
 
 Thread* startThread(ThreadRoutine routine, void* argument) {
-    Thread* thread = new (std::nothrow) Thread(routine, argument);
+    Thread* thread = new (std::nothrow) Thread{{}, routine, argument};
     if (thread == nullptr) {
         return nullptr;
     }
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t id;
-    const int failed = pthread_create(&id, &attributes, run, thread);
-    pthread_attr_destroy(&attributes);
-    if (failed != 0) {
+    if (pthread_create(&thread->id, nullptr, run, thread) != 0) {
         delete thread;
         return nullptr;
     }
     return thread;
 }
 
-void releaseThread(Thread* thread) {
+void joinThread(Thread* thread) {
     if (thread != nullptr) {
-        letGo(thread);
+        pthread_join(thread->id, nullptr);
+        delete thread;
     }
 }
 

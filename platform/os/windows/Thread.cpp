@@ -25,16 +25,19 @@ Thread* startThread(ThreadRoutine routine, void* argument) {
     if (start == nullptr) {
         return nullptr;
     }
-    HANDLE handle = CreateThread(nullptr, 0, trampoline, start, 0, nullptr);
+    HANDLE handle = CreateThread(nullptr, 0, trampoline, start, CREATE_SUSPENDED, nullptr);
     if (handle == nullptr) {
         delete start;
         return nullptr;
     }
+    SetThreadPriority(handle, THREAD_PRIORITY_BELOW_NORMAL);
+    ResumeThread(handle);
     return reinterpret_cast<Thread*>(handle);
 }
 
-void releaseThread(Thread* thread) {
+void joinThread(Thread* thread) {
     if (thread != nullptr) {
+        WaitForSingleObject(reinterpret_cast<HANDLE>(thread), INFINITE);
         CloseHandle(reinterpret_cast<HANDLE>(thread));
     }
 }
