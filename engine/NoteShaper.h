@@ -33,8 +33,14 @@ struct NoteShaper {
 
     // Bass booster after the palm-mute low-pass; one state per engine, shared by its voices.
     struct BassBoosta {
-        static constexpr double selectivity = 600.0;
-        static constexpr double gain1 = 1.0 / 601.0;
+        // cap is a one-pole low-pass whose step, gain1, shrinks as the rate rises, so that its
+        // corner stays where 600 and 1/601 put it at 44.1 kHz (about 12 Hz); there both are
+        // exactly those values.
+        explicit BassBoosta(float sampleRate)
+            : selectivity(601.0 * static_cast<double>(sampleRate) / 44100.0 - 1.0),
+              gain1(1.0 / (selectivity + 1.0)) {}
+        double selectivity;
+        double gain1;
         static constexpr double ratio = 3.0;
         static constexpr double gain2 = 1.0;
         double cap = 0.0;

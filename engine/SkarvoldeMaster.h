@@ -71,7 +71,7 @@ public:
     double fastAttackCurve[100];
     double releaseCurve[10000];
     double fastReleaseCurve[300];
-    NoteShaper::BassBoosta bassBooster;
+    NoteShaper::BassBoosta bassBooster{sampleRate};
 
     // Values derived from a voice's fields that the renderer and the stepper would otherwise work
     // out with a division or a library call per sample. Each is keyed by what it is worked out
@@ -108,6 +108,9 @@ public:
         double stepFactor = 0.0;
     } voiceMemos[kVoiceCount];
     RunBuffers runBuffers;
-    float decayRate = 0.0f; // the sample rate that decay belongs to
-    double decay = 0.0;     // 1.016^(-100 / sample rate)
+    // The harmonic partials' decay factors per output sample, fast (from 8 to 40 turns of the
+    // phase) and slow (from 200 on), worked out for decayRate.
+    float decayRate = 0.0f;
+    double fastDecay[5] = {};
+    double slowDecay[5] = {};
 };

@@ -81,6 +81,26 @@ inline void finish(GuitarVoice& voice) {
     }
 }
 
+// The harmonic partials' decay factors of one 44.1 kHz sample. An output sample takes each to the
+// power of its length in 44.1 kHz samples, so that a partial fades in the same time at every rate.
+constexpr double kFastDecay[5] = {0.998, 0.999, 0.99999999, 0.998, 0.998};
+constexpr double kSlowDecay[5] = {0.999997, 0.999998, 0.99999999999, 0.999996, 0.999996};
+
+// At 44.1 kHz the factor itself, whatever a library's pow makes of a power of 1.
+inline double perOutputSample(double factor, double m) {
+    return m == 1.0 ? factor : std::pow(factor, m);
+}
+
+// The per-sample factors, each with the rate's own k = 1.016^(-100 / rate).
+void setHarmonicDecay(SkarvoldeMaster& engine, double m) {
+    const double k = std::exp(-0.015873349156290163 * (1.0 / engine.sampleRate) / 0.01);
+    for (int p = 0; p < 5; ++p) {
+        engine.fastDecay[p] = perOutputSample(kFastDecay[p], m) * k;
+        engine.slowDecay[p] = perOutputSample(kSlowDecay[p], m) * k;
+    }
+    engine.decayRate = engine.sampleRate;
+}
+
 // What the voices' steps read of the engine and of the parameters, once per run of samples.
 struct Walk {
     SkarvoldeMaster& engine;
@@ -92,7 +112,6 @@ struct Walk {
     double releaseStep;       // release curve step, ((0.61 - r0) + 0.5) * m with r0 = releaseSpeed
     double legatoReleaseStep; // the same with r0 = 0
     double ageStep;           // glide clock per sample
-    double harmonicDecay;     // k of the harmonic partials
     double harmonicRelease;   // b of the harmonic release
 
     Walk(SkarvoldeMaster& engine, int hammer, int portamento, double dynamics)
@@ -103,10 +122,8 @@ struct Walk {
           ageStep(0.1 * static_cast<double>(engine.rateRatio)),
           harmonicRelease((0.001 * static_cast<double>(releaseSpeed) + 0.999) * 0.992) {
         if (engine.decayRate != engine.sampleRate) {
-            engine.decayRate = engine.sampleRate;
-            engine.decay = std::exp(-0.015873349156290163 * (1.0 / engine.sampleRate) / 0.01);
+            setHarmonicDecay(engine, m);
         }
-        harmonicDecay = engine.decay;
     }
 };
 
@@ -318,10 +335,9 @@ struct LowPass {
 // The engine's bass booster after the low-pass; its state is shared by the palm-muted voices,
 // stepped once for each of them per sample in voice order.
 [[gnu::always_inline]] inline double boost(NoteShaper::BassBoosta& booster, float y) {
-    using Booster = NoteShaper::BassBoosta;
     const double b = static_cast<double>(y) * 0x1p-15;
-    booster.cap = (Booster::selectivity * booster.cap + b) * Booster::gain1;
-    const double z = b + Booster::ratio * booster.cap;
+    booster.cap = (booster.selectivity * booster.cap + b) * booster.gain1;
+    const double z = b + NoteShaper::BassBoosta::ratio * booster.cap;
     if (z <= -1.0) {
         return -32768.0;
     }
@@ -341,7 +357,9 @@ struct LowPass {
         if (motion.startDelay > 0.0) {
             return true;
         }
-        advanceOnCurve(motion.attackPos, (t.velocity - 1.0) * 0.25 + w.m, kLastAttack);
+        // The velocity's part of the step is a 44.1 kHz sample's too, so that an attack takes
+        // the same time at every rate.
+        advanceOnCurve(motion.attackPos, ((t.velocity - 1.0) * 0.25 + 1.0) * w.m, kLastAttack);
         motion.level = engine.attackCurve[curveIndex(motion.attackPos, kLastAttack)];
         u *= motion.level;
         return true;
@@ -580,13 +598,11 @@ struct HarmonicShape {
 
     HarmonicShape(const Walk& w, const Traits& t)
         : q(t.pitchRatio + static_cast<double>(w.engine.pitchBend)), fastFrom(8.0 * q), fastUntil(40.0 * q),
-          slowFrom(200.0 * q), fast{0.998 * w.harmonicDecay, 0.999 * w.harmonicDecay,
-                                    0.99999999 * w.harmonicDecay, 0.998 * w.harmonicDecay,
-                                    0.998 * w.harmonicDecay},
-          slow{0.999997 * w.harmonicDecay, 0.999998 * w.harmonicDecay, 0.99999999999 * w.harmonicDecay,
-               0.999996 * w.harmonicDecay, 0.999996 * w.harmonicDecay},
-          v(t.velocityScale), lowerGain(2.8 * v), upperGain(3.0 * v), state(t.state),
-          startLevel(t.startLevel), releaseBase(w.harmonicRelease) {}
+          slowFrom(200.0 * q), v(t.velocityScale), lowerGain(2.8 * v), upperGain(3.0 * v), state(t.state),
+          startLevel(t.startLevel), releaseBase(w.harmonicRelease) {
+        std::copy(w.engine.fastDecay, w.engine.fastDecay + 5, fast);
+        std::copy(w.engine.slowDecay, w.engine.slowDecay + 5, slow);
+    }
 };
 
 // Five sine partials whose amplitudes decay by the phase reached; in release a decay measured

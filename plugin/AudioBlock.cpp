@@ -70,6 +70,9 @@ void SkarvoldeGuitar::processBlock(float** outputs, int32_t sampleFrames) {
         return;
     }
     renderBlock(left, right, n);
+    if (rateRefused.load(std::memory_order_relaxed)) {
+        writeSilence(left, right, n);
+    }
     lowerQueueOffsets(n);
     updateGUI(false);
     if (gui != nullptr && !relaxedLoad(gui->soundActive)) {

@@ -98,15 +98,19 @@ void SkarvoldeGuitar::resume() {
 }
 
 void SkarvoldeGuitar::setSampleRate(float rate) {
+    std::lock_guard<std::mutex> rebuilding(rebuildLock);
     // The comparison is false for a rate that is not a number.
     if (!(rate >= kLowestSampleRate && rate <= kHighestSampleRate)) {
+        // The engine keeps its rate and goes on with the notes, unheard: played at the host's
+        // rate it would sound at another pitch.
+        rateRefused.store(true, std::memory_order_relaxed);
         return;
     }
-    std::lock_guard<std::mutex> rebuilding(rebuildLock);
     // The new engine reads its samples while the blocks go on with the old one, which is torn down
     // once no block uses it.
     delete installEngine(new SkarvoldeMaster(rate, &state));
     AudioEffectX::setSampleRate(rate);
+    rateRefused.store(false, std::memory_order_relaxed);
 }
 
 void SkarvoldeGuitar::setBlockSize(int32_t size) {

@@ -19,8 +19,9 @@ class SkarvoldeMaster;
 constexpr int32_t kUniqueId = 0x722A7133; // 'r*q3'
 // Note events the queue holds: a thousand and more in one block, and those of the blocks ahead.
 constexpr int32_t kQueueCapacity = 4096;
-// The sample rates the instrument accepts, in Hz; setSampleRate refuses any other.
-constexpr float kLowestSampleRate = 22050.0f;
+// The sample rates the instrument accepts, in Hz: the range hosts offer, in which its pitch and
+// levels are checked. setSampleRate refuses any other rather than play it unchecked.
+constexpr float kLowestSampleRate = 8000.0f;
 constexpr float kHighestSampleRate = 384000.0f;
 
 // The controller curve of controllers 1, 2 and 5: 0 for value 0 up to 0.999995 for 127.
@@ -53,7 +54,8 @@ public:
     void suspend() override;
     void resume() override;
     // Builds a new engine at the new rate, also when it is unchanged, and puts it in place of the
-    // old one; a rate outside the accepted range is refused and changes nothing.
+    // old one. A rate outside the accepted range is refused: the instrument keeps its engine and
+    // rate, and is silent until a rate is accepted.
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
     void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
@@ -157,6 +159,8 @@ private:
     UseGate engineGate;
     // One rebuild at a time, whichever threads a host calls setSampleRate from.
     std::mutex rebuildLock;
+    // Set while the host runs at a rate that setSampleRate refused.
+    std::atomic<bool> rateRefused{false};
     // Counts the changes of values; the audio thread pushes when it differs from the count its
     // engine holds.
     std::atomic<uint32_t> valuesVersion{0};

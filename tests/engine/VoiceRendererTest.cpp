@@ -330,14 +330,44 @@ TEST_F(Renderer, VelocityZeroVoicesAddNothing) {
     }
 }
 
-TEST_F(Renderer, VelocityZeroAttackStaysOnItsCurveAtHighRates) {
-    useRate(192000.0f); // the attack step m - 0.25 is negative here
-    GuitarVoice& v = voice(0, kVoiceSoloNote, -1, 0.0, &recording(20000));
-    for (int n = 0; n < 1000; ++n) {
-        EXPECT_EQ(sample(), 0.0);
+// An attack and the fading of a harmonic's partials take the same time at every rate: their steps
+// are 44.1 kHz samples'. (The attack's velocity term and the partials' per-sample factors were
+// not: a velocity-0 attack ran backwards above 176.4 kHz, and at 8 kHz an attack took five times
+// its time while the partials kept up to a hundred times their level.)
+TEST_F(Renderer, AttacksAndHarmonicPartialsTakeTheSameTimeAtEveryRate) {
+    struct Measure {
+        double attackSeconds[3]; // until the attack's end, at velocities 0, 64 and 127
+        double partials[5];      // of a harmonic voice 0.5 s in
+    };
+    const double velocities[] = {0.0, 64.0, 127.0};
+    auto measureAt = [&](float rate) {
+        useRate(rate);
+        Measure measure{};
+        for (int k = 0; k < 3; ++k) {
+            GuitarVoice& v = voice(0, kVoiceSoloNote, -1, velocities[k], &recording(20000));
+            const int samples = samplesUntil([&] { return v.attackPos >= 8999.0; }, 200000);
+            measure.attackSeconds[k] = samples / static_cast<double>(rate);
+            v.clear();
+        }
+        GuitarVoice& harmonic = voice(0, kVoiceHarmonic, -1, 120.0, nullptr);
+        samplesUntil([] { return false; }, static_cast<int>(0.5 * rate));
+        std::copy(harmonic.partials, harmonic.partials + 5, measure.partials);
+        return measure;
+    };
+    const Measure reference = measureAt(44100.0f);
+    for (float rate : {8000.0f, 22050.0f, 96000.0f, 192000.0f, 384000.0f}) {
+        SCOPED_TRACE(rate);
+        const Measure measure = measureAt(rate);
+        for (int k = 0; k < 3; ++k) {
+            // Within a sample of either rate.
+            EXPECT_NEAR(measure.attackSeconds[k], reference.attackSeconds[k], 1.0 / rate + 1.0 / 44100.0)
+                << "velocity " << velocities[k];
+        }
+        for (int p = 0; p < 5; ++p) {
+            // The phase's bounds fall a sample earlier or later: a few per cent at 8 kHz.
+            EXPECT_NEAR(measure.partials[p] / reference.partials[p], 1.0, 0.05) << "partial " << p;
+        }
     }
-    EXPECT_EQ(v.attackPos, 0.0);
-    EXPECT_EQ(v.level, engine->attackCurve[0]);
 }
 
 TEST_F(Renderer, CurvePositionsStayOnTheirCurvesForAnyParameterValue) {

@@ -1,10 +1,12 @@
-// The instrument at sample rates across the range it accepts, playing a steady stream of notes on
-// the synthetic sample library: its output stays within what a 44.1 kHz render of the same stream
-// (its first three seconds) and parameter values gives.
+// The instrument at sample rates across the range it accepts, on the synthetic sample library and a
+// still clock (the same takes and velocities at every rate and on every run): a note sounds at its
+// pitch, plain and palm-muted notes at the level of 44.1 kHz, and a steady stream of notes stays
+// within what a 44.1 kHz render of the same stream (its first three seconds) and values gives.
 
 #include "platform/os/Clock.h"
 #include "plugin/SkarvoldeGuitar.h"
 #include "tests/engine/SampleFolderFixture.h"
+#include "tests/render/AudioChecks.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/samplegen/SampleGenerator.h"
 #include "tools/vsthost/EventList.h"
@@ -30,9 +32,9 @@ constexpr double kMostSeconds = 3.0;
 constexpr int kLowestNote = 40;
 constexpr int kNoteSpan = 48; // notes 40 to 87
 constexpr float kReferenceRate = 44100.0f;
-// At another rate the same notes sound a little different (the bass booster and the room work in
-// samples, the recordings are read at other steps): up to about three times the reference's
-// level. A filter that ran away gave 5 to 40 times it.
+// At another rate the same notes sound a little different (the room's delay is counted in samples,
+// the recordings are read at other steps): up to twice the reference's level, the same on every
+// run. A filter that ran away gave 5 to 40 times it.
 constexpr double kLevelSlack = 4.0;
 
 struct Random {
@@ -120,6 +122,45 @@ Level render(float rate, const Setting& setting, const Load& load) {
     return level;
 }
 
+// A MIDI message at its time in seconds.
+struct TimedMessage {
+    double time;
+    uint8_t status;
+    uint8_t data1;
+    uint8_t data2;
+};
+
+// An instrument at the rate on a still clock, at the default values but Room's, playing the
+// messages for the given seconds; answers the left channel.
+std::vector<float> play(float rate, const std::vector<TimedMessage>& messages, double seconds, float room) {
+    os::installFakeClock(100000);
+    auto instrument = std::make_unique<SkarvoldeGuitar>(host);
+    instrument->resume();
+    instrument->setSampleRate(rate);
+    applySetting(*instrument, Setting{"defaults", false, 0});
+    instrument->setParameter(kRoom, room);
+    std::vector<float> audio;
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    const auto frames = static_cast<int64_t>(seconds * rate);
+    for (int64_t first = 0; first < frames; first += kBlock) {
+        host::EventList events;
+        for (const TimedMessage& m : messages) {
+            const auto at = static_cast<int64_t>(m.time * rate);
+            if (at >= first && at < first + kBlock) {
+                events.add(m.status, m.data1, m.data2, static_cast<int32_t>(at - first));
+            }
+        }
+        instrument->processEvents(events.list());
+        instrument->processReplacing(nullptr, outputs, kBlock);
+        audio.insert(audio.end(), left.begin(), left.end());
+    }
+    instrument.reset();
+    os::removeFakeClock();
+    return audio;
+}
+
 class RateSweep : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -137,9 +178,59 @@ protected:
 
 ScratchFolder* RateSweep::scratch = nullptr;
 
-constexpr float kRates[] = {22050.0f,  32000.0f,  44100.0f,  48000.0f,  88200.0f,  96000.0f,
-                            133333.0f, 176400.0f, 180000.0f, 185000.0f, 190000.0f, 192000.0f,
-                            192001.0f, 250123.0f, 352800.0f, 384000.0f};
+// The rates hosts offer, from the lowest to the highest accepted, and some between.
+constexpr float kRates[] = {8000.0f,   11025.0f,  16000.0f,  22050.0f,  32000.0f,  44100.0f,  48000.0f,
+                            88200.0f,  96000.0f,  133333.0f, 176400.0f, 180000.0f, 185000.0f, 190000.0f,
+                            192000.0f, 192001.0f, 250123.0f, 352800.0f, 384000.0f};
+
+// Note 76 at the default hand position sounds E3; the synthetic recordings sound their pitches.
+TEST_F(RateSweep, ANoteSoundsAtItsPitchAtEveryRate) {
+    const double expected = midiHz(52);
+    for (float rate : kRates) {
+        SCOPED_TRACE(rate);
+        const std::vector<float> audio = play(rate, {{0.0, 0x90, 76, 100}}, 0.3, 0.0f);
+        EXPECT_NEAR(pitchAt(audio, 0.15, 0.05, rate), expected, expected * 0.01);
+    }
+}
+
+// The bass booster after the palm-mute low-pass once worked with a per-sample step, which moved
+// its corner up with the rate: palm-muted chords were 1.4 times as loud at 96 kHz and 2.5 times at
+// 192 kHz, while plain ones kept their level.
+TEST_F(RateSweep, PlainAndPalmMutedNotesPlayAtTheLevelOf44100AtEveryRate) {
+    struct Case {
+        const char* name;
+        std::vector<TimedMessage> messages;
+    };
+    const Case cases[] = {
+        {"plain single note", {{0.0, 0x90, 76, 127}}},
+        {"plain chord", {{0.0, 0x90, 12, 100}, {0.01, 0x90, 28, 127}}},
+        {"palm-muted chord", {{0.0, 0x90, 13, 100}, {0.01, 0x90, 28, 127}}},
+        {"palm-muted chord, soft", {{0.0, 0x90, 13, 100}, {0.01, 0x90, 33, 60}}},
+    };
+    constexpr double kSeconds = 1.0;
+    auto levelsAt = [&](float rate, const Case& c) {
+        const std::vector<float> audio = play(rate, c.messages, kSeconds, 0.0f);
+        double energy = 0.0;
+        float peak = 0.0f;
+        for (float x : audio) {
+            energy += static_cast<double>(x) * x;
+            peak = std::max(peak, std::fabs(x));
+        }
+        return std::pair<double, double>{std::sqrt(energy / audio.size()), peak};
+    };
+    auto decibels = [](double level, double reference) { return 20.0 * std::log10(level / reference); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [referenceRms, referencePeak] = levelsAt(44100.0f, c);
+        ASSERT_GT(referencePeak, 0.01) << "the reference must sound";
+        for (float rate : {96000.0f, 192000.0f, 384000.0f}) {
+            SCOPED_TRACE(rate);
+            const auto [rms, peak] = levelsAt(rate, c);
+            EXPECT_NEAR(decibels(rms, referenceRms), 0.0, 1.0);
+            EXPECT_NEAR(decibels(peak, referencePeak), 0.0, 1.0);
+        }
+    }
+}
 
 // Each rate against the reference render of the same notes and values.
 void expectNearTheReference(const Setting& setting, uint32_t notesSeed) {

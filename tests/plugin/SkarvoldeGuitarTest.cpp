@@ -297,21 +297,33 @@ TEST(SkarvoldeGuitar, WithoutHostCallbackNothingIsDeclared) {
     EXPECT_TRUE(instrument.suspended);
 }
 
-TEST(SkarvoldeGuitar, RatesOutsideTheAcceptedRangeAreRefusedAndKeepRateEngineAndSound) {
+// A refused rate keeps the engine and its rate, and the instrument is silent (played at the
+// host's rate it would sound at another pitch) until a rate is accepted again.
+TEST(SkarvoldeGuitar, RatesOutsideTheAcceptedRangeAreRefusedAndSilentUntilTheNextAcceptedRate) {
     struct Case {
         float rate;
         bool accepted;
     };
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {{0.0f, false},     {-44100.0f, false}, {std::nanf(""), false}, {inf, false},
-                          {-inf, false},     {1e30f, false},     {8000.0f, false},       {11025.0f, false},
-                          {22049.0f, false}, {22050.0f, true},   {384000.0f, true},      {384001.0f, false}};
+                          {-inf, false},     {1e30f, false},     {1e-40f, false},        {7999.0f, false},
+                          {8000.0f, true},   {11025.0f, true},   {22049.0f, true},       {384000.0f, true},
+                          {384001.0f, false}};
     os::installFakeClock(1000);
+    testing_support::Recording source(40000, testing_support::rampFrame);
+    auto blockOf = [](SkarvoldeGuitar& instrument) {
+        std::vector<float> left(1024), right(1024);
+        float* channels[2] = {left.data(), right.data()};
+        instrument.processReplacing(nullptr, channels, 1024);
+        return left;
+    };
+    auto sounds = [](const std::vector<float>& block) {
+        return std::any_of(block.begin(), block.end(), [](float x) { return x != 0.0f; });
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         // Two instruments playing alike at 48000 Hz; one of them is asked for the rate.
         std::unique_ptr<SkarvoldeGuitar> pair[2] = {makeInstrument(), makeInstrument()};
-        testing_support::Recording source(40000, testing_support::rampFrame);
         for (auto& instrument : pair) {
             instrument->resume();
             instrument->setSampleRate(48000.0f);
@@ -327,15 +339,13 @@ TEST(SkarvoldeGuitar, RatesOutsideTheAcceptedRangeAreRefusedAndKeepRateEngineAnd
         }
         EXPECT_EQ(pair[0]->master, engine);
         EXPECT_EQ(pair[0]->getSampleRate(), 48000.0f);
-        std::vector<float> outputs[2];
-        for (int k = 0; k < 2; ++k) {
-            std::vector<float> left(1024), right(1024);
-            float* channels[2] = {left.data(), right.data()};
-            pair[k]->processReplacing(nullptr, channels, 1024);
-            outputs[k] = left;
-        }
-        EXPECT_EQ(outputs[0], outputs[1]);
-        EXPECT_TRUE(std::any_of(outputs[0].begin(), outputs[0].end(), [](float x) { return x != 0.0f; }));
+        EXPECT_TRUE(sounds(blockOf(*pair[1])));
+        EXPECT_FALSE(sounds(blockOf(*pair[0])));
+        // The engine went on unheard: after an accepted rate the instrument plays again.
+        EXPECT_EQ(pair[0]->master->poly.voices[0].active, 1);
+        pair[0]->setSampleRate(48000.0f);
+        testing_support::startVoice(*pair[0]->master, 0, kVoiceSoloNote, -1, 120.0, &source);
+        EXPECT_TRUE(sounds(blockOf(*pair[0])));
     }
     os::removeFakeClock();
 }
