@@ -33,6 +33,13 @@ skarvolde_cleanup() {
   fi
 }
 
+# Whether the display $1 is served by this run's Xvfb: a run started at the same moment may have
+# taken it, and that run's server ends with it. The display's lock file holds its server's id.
+skarvolde_display_is_ours() {
+  kill -0 "$SKARVOLDE_XVFB_PID" 2>/dev/null && [ -e "/tmp/.X11-unix/X$1" ] &&
+    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$SKARVOLDE_XVFB_PID" ]
+}
+
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
   for display in $(seq 90 140); do
     [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ] && continue
@@ -40,11 +47,11 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
     SKARVOLDE_XVFB_PID=$!
     # Ready once its socket exists; given up after five seconds.
     for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X${display}" ] && break
+      skarvolde_display_is_ours "$display" && break
       kill -0 "$SKARVOLDE_XVFB_PID" 2>/dev/null || break
       sleep 0.1
     done
-    if [ -e "/tmp/.X11-unix/X${display}" ]; then
+    if skarvolde_display_is_ours "$display"; then
       export DISPLAY=":${display}"
       break
     fi

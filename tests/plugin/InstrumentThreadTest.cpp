@@ -2,16 +2,19 @@
 // third sets parameters, in whatever order the calls meet.
 #include "engine/SampleLibrary.h"
 #include "engine/SkarvoldeMaster.h"
+#include "platform/os/Clock.h"
 #include "plugin/SkarvoldeGuitar.h"
 #include "tests/engine/SampleFolderFixture.h"
 #include "tools/vsthost/EventList.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,7 @@ intptr_t hostCallback(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
 }
 
 constexpr int kBlock = 256;
+constexpr uint32_t kStartTick = 100000;
 constexpr float kRates[] = {44100.0f, 48000.0f, 96000.0f};
 
 // In-range values for all sixteen parameters, the switches 0 or 1.
@@ -55,6 +59,9 @@ struct BlockCheck {
 };
 
 BlockCheck renderBlock(SkarvoldeGuitar& instrument, long block) {
+    // The clock reads the block's number: each note draws the same take, velocity and delay in every
+    // run, whatever the threads do.
+    os::installFakeClock(kStartTick + static_cast<uint32_t>(block));
     host::EventList events = notesOfBlock(block);
     instrument.processEvents(events.list());
     std::vector<float> left(kBlock), right(kBlock);
@@ -82,9 +89,13 @@ protected:
         folder.write("palm_up.wav", 46 + 2 * 8000, 201);
         setSamplesFolderSetting(folder.root());
     }
-    void TearDown() override { clearSamplesFolderSetting(); }
+    void TearDown() override {
+        clearSamplesFolderSetting();
+        os::removeFakeClock();
+    }
 
     static std::unique_ptr<SkarvoldeGuitar> resumedAt(float rate) {
+        os::installFakeClock(kStartTick);
         auto instrument = std::make_unique<SkarvoldeGuitar>(hostCallback);
         instrument->resume();
         instrument->setSampleRate(rate);
@@ -118,9 +129,10 @@ protected:
 TEST_F(InstrumentThreads, RateChangesAndParametersFromOtherThreadsNeverBlast) {
     constexpr long kBlocks = 3000;
     constexpr int kRebuilds = 24;
-    // A parameter change in the middle of a note may add an edge to the sound; a block rendered by
-    // an engine caught between two states blasts at many times the normal peak.
-    const float bound = 2.0f * loudestNormalRender(600);
+    // A parameter change in the middle of a note may add an edge to the sound, and the values the
+    // other thread mixes are none of the reference's; a block rendered by an engine caught between
+    // two states blasts at ten times the normal peak or more.
+    const float bound = 4.0f * loudestNormalRender(600);
     ASSERT_GT(bound, 0.01f) << "the notes sound";
 
     auto instrument = resumedAt(44100.0f);
@@ -151,6 +163,8 @@ TEST_F(InstrumentThreads, RateChangesAndParametersFromOtherThreadsNeverBlast) {
         }
     });
 
+    // Only a build whose rebuilds hold the blocks up waits this long.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (int rebuild = 0; rebuild < kRebuilds; ++rebuild) {
         const long target = blocksDone.load() + kBlocks / kRebuilds;
         while (blocksDone.load() < target) {
@@ -160,11 +174,20 @@ TEST_F(InstrumentThreads, RateChangesAndParametersFromOtherThreadsNeverBlast) {
             setting.store(false);
             parameters.join();
         }
-        // Beside the block under way when it starts, blocks sound while the new engine reads its
-        // files.
+        // The new engine waits for the sample library, held here, while the blocks go on with the
+        // old one.
+        std::unique_lock<std::mutex> library(sampleLibraryMutex());
+        std::thread rebuilder([&] { instrument->setSampleRate(kRates[rebuild % 3]); });
+        while (mMasterCount.load() < 2) {
+            std::this_thread::yield();
+        }
         const long before = audibleBlocks.load();
-        instrument->setSampleRate(kRates[rebuild % 3]);
-        rebuildsPlayedThrough += audibleBlocks.load() > before + 2 ? 1 : 0;
+        while (audibleBlocks.load() < before + 3 && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::yield();
+        }
+        rebuildsPlayedThrough += audibleBlocks.load() >= before + 3 ? 1 : 0;
+        library.unlock();
+        rebuilder.join();
     }
     const long last = blocksDone.load();
     while (blocksDone.load() < last + 10) {
@@ -176,9 +199,7 @@ TEST_F(InstrumentThreads, RateChangesAndParametersFromOtherThreadsNeverBlast) {
     EXPECT_EQ(blocksNotFinite, 0);
     EXPECT_EQ(blocksUnalike, 0);
     EXPECT_LE(peak, bound) << "of " << blocksDone.load() << " blocks";
-    // How many depends on how the machine shares its processors out; none when rebuilds hold the
-    // blocks up.
-    EXPECT_GT(rebuildsPlayedThrough, 0);
+    EXPECT_EQ(rebuildsPlayedThrough, kRebuilds);
     // The last rebuild came after the last parameter change: its engine holds every value.
     const SkarvoldeMaster& engine = *instrument->master;
     const auto held = [&](int index) { return instrument->getParameter(index); };

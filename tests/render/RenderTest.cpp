@@ -190,7 +190,8 @@ TEST_F(Render, TheFullestChordsAtFullVelocityStayBelowFullScale) {
             SCOPED_TRACE(testing::Message() << "voicing " << v << ", key " << kFirstKey + chord);
             const double start = v * voicingSeconds + 0.5 + chord;
             const float peak = peakIn(audio, start, start + 1.0);
-            EXPECT_GT(peak, 0.1f); // the chord sounded
+            // The chord sounded: the quietest peaks at about 0.11 with some takes; before it is silence.
+            EXPECT_GT(peak, 0.01f);
             EXPECT_LT(peak, 1.0f);
             loudest = std::max(loudest, peak);
         }

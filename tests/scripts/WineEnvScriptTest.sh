@@ -61,6 +61,20 @@ user_prefix_made_before|@/made|no|no
 user_prefix_with_its_server_running|@/running|yes|yes
 TABLE
 
+# Runs started at the same moment each get a display of their own: a run that used another's
+# would lose its windows when the other ends. Each run stays until all have told their display.
+current=runs_started_at_once
+mkdir -p "$scratch/at_once"
+for n in 1 2 3 4; do
+  env -u DISPLAY -u WINEPREFIX bash -c '
+    source "$0"
+    echo "$DISPLAY" >"$1/$2"
+    until [ "$(cat "$1"/* | grep -c .)" -ge 4 ]; do sleep 0.1; done' "$script" "$scratch/at_once" "$n" &
+done
+wait
+displays=$(sort -u "$scratch"/at_once/* | grep -c :)
+[ "$displays" -eq 4 ] || fail "4 runs at once got $displays display(s): $(cat "$scratch"/at_once/* | tr '\n' ' ')"
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1
