@@ -7,11 +7,9 @@
 // differ. Where a bound compares renders it guards against a blast: it lies well above the spread
 // of normal renders and well below the ten times and more of a fault.
 
-#include "tests/engine/SampleFolderFixture.h"
 #include "tests/render/AudioChecks.h"
 #include "tests/support/BuiltPlugin.h"
-#include "tests/support/ScratchFolder.h"
-#include "tools/samplegen/SampleGenerator.h"
+#include "tests/support/SyntheticLibrarySuite.h"
 #include "tools/vsthost/EventList.h"
 #include "tools/vsthost/VstHost.h"
 
@@ -222,12 +220,10 @@ constexpr int kProbeSoundingNote = 52;
 constexpr int kFirstSingleNote = 64;
 constexpr int kStormNote = 100; // note-offs of a note that is not sounding: the storms are silent
 
-class HostileHost : public ::testing::Test {
+class HostileHost : public SyntheticLibrarySuite {
 protected:
     static void SetUpTestSuite() {
-        scratch = new ScratchFolder("skv_hostile");
-        ASSERT_TRUE(samplegen::writeLibrary(scratch->path().string()));
-        setSamplesFolderSetting(scratch->path().string());
+        SyntheticLibrarySuite::SetUpTestSuite();
         module = new host::PluginModule(builtPluginPath());
         if (module->loaded()) {
             keeper = new Player(*module, 44100.0f);
@@ -238,9 +234,7 @@ protected:
         keeper = nullptr;
         delete module;
         module = nullptr;
-        clearSamplesFolderSetting();
-        delete scratch;
-        scratch = nullptr;
+        SyntheticLibrarySuite::TearDownTestSuite();
     }
     void SetUp() override {
         ASSERT_TRUE(module->loaded()) << module->error();
@@ -293,7 +287,6 @@ protected:
     }
 
     static host::PluginModule* module;
-    static ScratchFolder* scratch;
     // An instance open all along, as in a host with the instrument loaded: the sample library stays
     // in memory between the instances of the rows.
     static Player* keeper;
@@ -301,7 +294,6 @@ protected:
 
 host::PluginModule* HostileHost::module = nullptr;
 Player* HostileHost::keeper = nullptr;
-ScratchFolder* HostileHost::scratch = nullptr;
 
 // ---- Rates --------------------------------------------------------------------------------------
 

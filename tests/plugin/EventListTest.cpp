@@ -6,10 +6,8 @@
 #include "engine/SkarvoldeMaster.h"
 #include "platform/os/Clock.h"
 #include "plugin/SkarvoldeGuitar.h"
-#include "tests/engine/SampleFolderFixture.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/support/SyntheticLibrarySuite.h"
 #include "tests/support/TestVoices.h"
-#include "tools/samplegen/SampleGenerator.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -131,26 +129,12 @@ std::vector<float> playInSmallBlocks(SkarvoldeGuitar& instrument, const EventLis
     return heard;
 }
 
-class EventLists : public ::testing::Test {
+class EventLists : public SyntheticLibrarySuite {
 protected:
-    static void SetUpTestSuite() {
-        scratch = new ScratchFolder("skv_event_lists");
-        ASSERT_TRUE(samplegen::writeLibrary(scratch->path().string()));
-        setSamplesFolderSetting(scratch->path().string());
-    }
-    static void TearDownTestSuite() {
-        clearSamplesFolderSetting();
-        delete scratch;
-        scratch = nullptr;
-    }
     // A still clock: both renders draw the same takes.
     void SetUp() override { os::installFakeClock(50000); }
     void TearDown() override { os::removeFakeClock(); }
-
-    static ScratchFolder* scratch;
 };
-
-ScratchFolder* EventLists::scratch = nullptr;
 
 // Lists in which events were lost or came in another order: each must sound as its events sent
 // one by one at their samples, and leave the notes it ends ended.

@@ -5,10 +5,8 @@
 
 #include "platform/os/Clock.h"
 #include "plugin/SkarvoldeGuitar.h"
-#include "tests/engine/SampleFolderFixture.h"
 #include "tests/render/AudioChecks.h"
-#include "tests/support/ScratchFolder.h"
-#include "tools/samplegen/SampleGenerator.h"
+#include "tests/support/SyntheticLibrarySuite.h"
 #include "tools/vsthost/EventList.h"
 
 #include <algorithm>
@@ -161,22 +159,7 @@ std::vector<float> play(float rate, const std::vector<TimedMessage>& messages, d
     return audio;
 }
 
-class RateSweep : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        scratch = new ScratchFolder("skv_rates");
-        ASSERT_TRUE(samplegen::writeLibrary(scratch->path().string()));
-        setSamplesFolderSetting(scratch->path().string());
-    }
-    static void TearDownTestSuite() {
-        clearSamplesFolderSetting();
-        delete scratch;
-        scratch = nullptr;
-    }
-    static ScratchFolder* scratch;
-};
-
-ScratchFolder* RateSweep::scratch = nullptr;
+using RateSweep = SyntheticLibrarySuite;
 
 // The rates hosts offer, from the lowest to the highest accepted, and some between.
 constexpr float kRates[] = {8000.0f,   11025.0f,  16000.0f,  22050.0f,  32000.0f,  44100.0f,  48000.0f,
