@@ -128,15 +128,15 @@ struct TimedMessage {
     uint8_t data2;
 };
 
-// An instrument at the rate on a still clock, at the default values but Room's, playing the
-// messages for the given seconds; answers the left channel.
-std::vector<float> play(float rate, const std::vector<TimedMessage>& messages, double seconds, float room) {
+// An instrument at the rate on a still clock, at the default values with the room off (its delay
+// is counted in samples), playing the messages for the given seconds; answers the left channel.
+std::vector<float> play(float rate, const std::vector<TimedMessage>& messages, double seconds) {
     os::installFakeClock(100000);
     auto instrument = std::make_unique<SkarvoldeGuitar>(host);
     instrument->resume();
     instrument->setSampleRate(rate);
     applySetting(*instrument, Setting{"defaults", false, 0});
-    instrument->setParameter(kRoom, room);
+    instrument->setParameter(kRoom, 0.0f);
     std::vector<float> audio;
     std::vector<float> left(kBlock);
     std::vector<float> right(kBlock);
@@ -171,7 +171,7 @@ TEST_F(RateSweep, ANoteSoundsAtItsPitchAtEveryRate) {
     const double expected = midiHz(52);
     for (float rate : kRates) {
         SCOPED_TRACE(rate);
-        const std::vector<float> audio = play(rate, {{0.0, 0x90, 76, 100}}, 0.3, 0.0f);
+        const std::vector<float> audio = play(rate, {{0.0, 0x90, 76, 100}}, 0.3);
         EXPECT_NEAR(pitchAt(audio, 0.15, 0.05, rate), expected, expected * 0.01);
     }
 }
@@ -192,7 +192,7 @@ TEST_F(RateSweep, PlainAndPalmMutedNotesPlayAtTheLevelOf44100AtEveryRate) {
     };
     constexpr double kSeconds = 1.0;
     auto levelsAt = [&](float rate, const Case& c) {
-        const std::vector<float> audio = play(rate, c.messages, kSeconds, 0.0f);
+        const std::vector<float> audio = play(rate, c.messages, kSeconds);
         double energy = 0.0;
         float peak = 0.0f;
         for (float x : audio) {
